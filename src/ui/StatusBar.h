@@ -7,6 +7,9 @@
 
 class StatusIconPanel;
 
+// "Not linked: 3", or empty when count is 0.
+QString unlinkedCountText(int count);
+
 // The status bar sBar: panel 0 shows the link status icon, panel 1 the status text, panel 2
 // stays empty.
 class StatusBar : public QStatusBar
@@ -21,6 +24,9 @@ public:
     // Redraws panel 0 with the icon's image.
     void showLinkState(StatusIcon icon);
     StatusIcon shownLinkState() const;
+    // Panel 2: how many office locations and alarms have no ZEL alarm; empty when none.
+    void showUnlinkedCount(int count);
+    QString unlinkedText() const { return m_spare->text(); }
 
 private:
     StatusIconPanel* m_icon;
