@@ -8,6 +8,7 @@
 # /usr/lib/systemd/user/zelpo.service                 the user service
 # /usr/share/applications/zelpo.desktop, icons/hicolor/scalable/apps/zelpo.svg   the menu entry
 # /usr/share/zelpo/autostart/zelpo.desktop            copied by the operator to start at login
+# group zelpo (made by postinst)                      may attach a window to the service
 if(WIN32 OR APPLE)
   return()
 endif()
@@ -51,6 +52,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's display plugins are loaded at run time, out of sight of shlibdeps; the service
 # needs none of them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZELPO_PACKAGING_DIR}/conffiles)
+# postinst makes the group zelpo, whose members may attach a window to the service.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZELPO_PACKAGING_DIR}/conffiles ${ZELPO_PACKAGING_DIR}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

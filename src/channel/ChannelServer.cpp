@@ -1,5 +1,6 @@
 #include "channel/ChannelServer.h"
 
+#include "channel/ChannelAccess.h"
 #include "channel/ChannelHandshake.h"
 #include "channel/ChannelPeer.h"
 
@@ -34,7 +35,13 @@ ChannelServer::~ChannelServer()
 
 ChannelListenResult ChannelServer::listen(const QString& name)
 {
+#ifdef Q_OS_WIN
+    // The pipe's own security cannot be given through Qt: anyone local may open it, and who
+    // may attach is checked at the hello (system, administrators, interactive users).
+    m_server->setSocketOptions(QLocalServer::WorldAccessOption);
+#else
     m_server->setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption);
+#endif
     bool listening = m_server->listen(name);
     if (!listening && m_server->serverError() == QAbstractSocket::AddressInUseError) {
         QLocalServer::removeServer(name);
@@ -49,6 +56,10 @@ ChannelListenResult ChannelServer::listen(const QString& name)
     if (!QFile::setPermissions(m_server->fullServerName(), mode)) {
         m_server->close();
         return {u"cannot set the mode of %1"_s.arg(m_server->fullServerName())};
+    }
+    if (const std::optional<QString> error = channelShareWithGroup(m_server->fullServerName())) {
+        m_server->close();
+        return {*error};
     }
 #endif
     return {};
@@ -163,7 +174,10 @@ void ChannelServer::receive(quint64 clientId, const ChannelMessage& message)
 void ChannelServer::receiveHello(quint64 clientId, Client& client, const ChannelMessage& hello)
 {
     client.helloTimer->stop();
-    if (const std::optional<QString> refusal = channelHelloRefusal(hello, m_programVersion)) {
+    std::optional<QString> refusal = channelAccessRefusal(*client.peer->socket());
+    if (!refusal)
+        refusal = channelHelloRefusal(hello, m_programVersion);
+    if (refusal) {
         logChannel(u"client %1 refused: %2"_s.arg(clientId).arg(*refusal));
         ChannelPeer* peer = client.peer;
         // Gone from the list now; the refusal still leaves before the socket closes.
