@@ -1,7 +1,10 @@
 #include "DocumentEditCbor.h"
 
+#include "XmlText.h"
+
 #include <QCborArray>
 #include <QCborStreamReader>
+#include <QStringDecoder>
 
 #include <array>
 #include <limits>
@@ -30,9 +33,22 @@ QString fromView(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Every character is kept, a leading U+FEFF too (QString::fromUtf8 drops it as a byte order
+// mark), so that a text crosses the channel unchanged.
 QString fromStd(const std::string& text)
 {
-    return QString::fromStdString(text);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+// The UTF-8 bytes of a CBOR text as they came. QCborValue::toString() would drop a leading
+// U+FEFF; the item's own encoding still holds it: the head, then the bytes.
+std::string utf8Of(const QCborValue& text)
+{
+    const QByteArray item = text.toCbor();
+    const auto info = quint8(item.isEmpty() ? 0 : item.at(0)) & 0x1f;
+    const qsizetype headSize = info < 24 ? 1 : 1 + (qsizetype(1) << (info - 24));
+    return item.size() < headSize ? std::string() : item.sliced(headSize).toStdString();
 }
 
 // ---- encoding ----
@@ -161,7 +177,15 @@ public:
             fail(DocumentEditError::WrongType, pathOf(name));
             return {};
         }
-        return value.toString().toStdString();
+        // Such a character would be written as a reference the next read cannot take back.
+        std::string text = utf8Of(value);
+        for (const char32_t c : fromStd(text).toUcs4()) {
+            if (!isXmlChar(c)) {
+                fail(DocumentEditError::BadText, pathOf(name));
+                return {};
+            }
+        }
+        return text;
     }
 
     std::optional<std::string> optionalText(QLatin1StringView name)
@@ -390,6 +414,9 @@ QString DocumentEditError::text() const
         break;
     case OutOfRange:
         reasonText = u"number out of range"_s;
+        break;
+    case BadText:
+        reasonText = u"a character the documents cannot hold"_s;
         break;
     }
     return field.isEmpty() ? reasonText : reasonText + u": "_s + field;

@@ -21,6 +21,7 @@ struct DocumentEditError
         MissingField, // a field every edit of its kind has is not there
         WrongType,    // a field of another type (text for a number, bytes for text, ...)
         OutOfRange,   // a number the field cannot hold
+        BadText,      // a text with a character XML does not allow (a control character)
     };
     Reason reason = BadCbor;
     QString field;

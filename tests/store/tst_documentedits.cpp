@@ -210,6 +210,20 @@ void TstDocumentEdits::applyDoesWhatTheDirectCallDid_data()
                return addZelLocation(d, {30, "Nieuw", 0, 0}) == ZelEditOutcome::Done;
            })
         << zelResult(ZelEditOutcome::Done);
+    QTest::newRow("add a location named beyond Latin-1, with a tab")
+        << DocumentEdit(AddZelLocation{{31, "Kas\t\u20ac \u2713", 0, 0}})
+        << DirectCall([](XmlDocument& d, const XmlDocument&) {
+               return addZelLocation(d, {31, "Kas\t\u20ac \u2713", 0, 0}) == ZelEditOutcome::Done;
+           })
+        << zelResult(ZelEditOutcome::Done);
+    // A leading U+FEFF is no byte order mark here: it is kept like any other character.
+    QTest::newRow("edit a name that starts with U+FEFF")
+        << DocumentEdit(EditZelItem{{12, 0}, {12, "\uFEFF\uFEFFKas", 0, 0}})
+        << DirectCall([](XmlDocument& d, const XmlDocument&) {
+               return editZelItem(d, {12, 0}, {12, "\uFEFF\uFEFFKas", 0, 0}) ==
+                      ZelEditOutcome::Done;
+           })
+        << zelResult(ZelEditOutcome::Done);
     QTest::newRow("add a location whose code exists")
         << DocumentEdit(AddZelLocation{{12, "Dubbel", 0, 0}})
         << DirectCall([](XmlDocument& d, const XmlDocument&) {
@@ -418,6 +432,9 @@ void TstDocumentEdits::malformedCborIsRefusedWhole_data()
     QTest::newRow("ZEL alarm as bytes")
         << withSecondLink([](QCborMap& link) { link[u"zelAlarm"_s] = QByteArray("0012 - 05"); })
         << E{E::WrongType, u"links[1].zelAlarm"_s};
+    QTest::newRow("a control character in a text")
+        << withSecondLink([](QCborMap& link) { link[u"exceptText"_s] = u"Ho\x12og"_s; })
+        << E{E::BadText, u"links[1].exceptText"_s};
     QTest::newRow("location code as a fraction")
         << withEditItem("key", [](QCborMap& key) { key[u"location"_s] = 12.0; })
         << E{E::WrongType, u"key.location"_s};
