@@ -47,6 +47,8 @@ std::string utf8Of(const QCborValue& text)
 {
     const QByteArray item = text.toCbor();
     const auto info = quint8(item.isEmpty() ? 0 : item.at(0)) & 0x1f;
+    if (info > 27) // no definite length: not what toCbor() writes
+        return {};
     const qsizetype headSize = info < 24 ? 1 : 1 + (qsizetype(1) << (info - 24));
     return item.size() < headSize ? std::string() : item.sliced(headSize).toStdString();
 }

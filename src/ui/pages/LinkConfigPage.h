@@ -12,8 +12,8 @@
 class DefinitionsGrid;
 class DocumentEditor;
 class DocumentOwner;
-class LocalDocumentEditor;
 class FilterBar;
+class LocalDocumentEditor;
 class QLabel;
 class QSplitter;
 class QToolButton;
