@@ -1,6 +1,7 @@
 #include "TOKBottomDlg1.h"
 
 #include "core/Language.h"
+#include "store/DocumentEditor.h"
 #include "store/DocumentOwner.h"
 #include "store/LinkDefs.h"
 #include "store/XmlNodeEdit.h"
@@ -254,28 +255,30 @@ void TOKBottomDlg1::CancelBtnClick()
 // starts with its location's ZEL alarm and group, or is updated to them when it exists.
 void TOKBottomDlg1::addSelection()
 {
-    if (!m_linkDefs)
+    if (!m_linkDefs || !m_editor)
         return;
-    const bool general = m_rbGeneral->isChecked();
     const QList<int> rows = visibleSelectedRows(*m_sgExcept);
-    m_linkDefs->edit([&](XmlDocument& linkDefs) {
-        bool changed = false;
+    // The link document is saved whatever was added; a failure is logged and shown by its owner.
+    if (m_rbGeneral->isChecked()) {
+        Edit::AssignGeneralExceptions general;
         for (const int row : rows) {
             // The rows are the alarm types as read, whatever the cells show.
             const OfficeAlarmType& type = m_alarmTypes.at(std::size_t(row));
-            if (general) {
-                changed |= AssignGeneralException(linkDefs, type.nr, type.text, {}, {});
-                continue;
-            }
-            for (const ExceptTargetLocation& target : m_targets) {
-                LinkKey key = target.location;
-                key.kind = LinkKey::LocationException;
-                key.nr = type.nr;
-                changed |= assignLinkAt(linkDefs, key, target.zelAlarm.stored(),
-                                        target.zelGroup.stored(), type.text);
-            }
+            general.exceptions.push_back({type.nr, type.text, {}, {}});
         }
-        return changed;
-    });
-    (void)m_linkDefs->save(); // a failure is logged and shown by the owner
+        (void)m_editor->apply(general, DocumentEditor::Save::Always);
+        return;
+    }
+    Edit::AssignLinks exceptions;
+    for (const int row : rows) {
+        const OfficeAlarmType& type = m_alarmTypes.at(std::size_t(row));
+        for (const ExceptTargetLocation& target : m_targets) {
+            LinkKey key = target.location;
+            key.kind = LinkKey::LocationException;
+            key.nr = type.nr;
+            exceptions.links.push_back(
+                {key, target.zelAlarm.stored(), target.zelGroup.stored(), type.text});
+        }
+    }
+    (void)m_editor->apply(exceptions, DocumentEditor::Save::Always);
 }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class DocumentEditor;
 class DocumentOwner;
 class QCheckBox;
 class QGroupBox;
@@ -52,6 +53,8 @@ public:
     explicit TOKBottomDlg1(QWidget* parent = nullptr);
 
     void setLinkDefs(DocumentOwner* linkDefs) { m_linkDefs = linkDefs; }
+    // What adds the selection; without it the dialog adds nothing.
+    void setEditor(DocumentEditor* editor) { m_editor = editor; }
     // The visible location rows of the main grid's selection, top to bottom.
     void setTargetLocations(std::vector<ExceptTargetLocation> targets)
     {
@@ -87,6 +90,7 @@ private:
     void addSelection();
 
     DocumentOwner* m_linkDefs = nullptr;
+    DocumentEditor* m_editor = nullptr;
     std::vector<ExceptTargetLocation> m_targets;
     std::vector<OfficeAlarmType> m_alarmTypes; // by row of sgExcept
     bool m_accepted = false;

@@ -8,6 +8,7 @@
 #include "ZelTreePane.h"
 
 #include "core/Language.h"
+#include "store/DocumentEditor.h"
 #include "store/DocumentOwner.h"
 #include "store/LinkDefs.h"
 #include "store/ZelAlarmRef.h"
@@ -45,29 +46,21 @@ const XmlDocument* LinkConfigPage::linkDocument() const
     return m_linkDefs ? m_linkDefs->document() : nullptr;
 }
 
-void LinkConfigPage::saveLinkDefs()
-{
-    (void)m_linkDefs->save(); // a failure is logged and shown by the owner
-}
-
 // Writes column (ZEL Alarm or Group) of every row into its element, the other of the two as
-// the row holds it. A row changes only where the document did: a row whose element is gone
-// keeps showing what the document holds.
+// the row holds it, and saves the link document, also when no row changed. A row changes only
+// where the document did: a row whose element is gone keeps showing what the document holds.
 void LinkConfigPage::writeAssignment(const QList<int>& rows, int column, const AssignedRef& value)
 {
-    QList<int> changed;
-    m_linkDefs->edit([&](XmlDocument& linkDefs) {
-        for (const int row : rows) {
-            const DefinitionRow& shown = m_sgMain->definitionRow(row);
-            const AssignedRef& alarm = column == C::ZelAlarm ? value : shown.zelAlarm;
-            const AssignedRef& group = column == C::Group ? value : shown.zelGroup;
-            if (assignLinkAt(linkDefs, shown.key, alarm.stored(), group.stored()))
-                changed << row;
-        }
-        return !changed.isEmpty();
-    });
-    for (const int row : changed)
-        m_sgMain->writeAssignment(row, column, value);
+    Edit::AssignLinks assign;
+    for (const int row : rows) {
+        const DefinitionRow& shown = m_sgMain->definitionRow(row);
+        const AssignedRef& alarm = column == C::ZelAlarm ? value : shown.zelAlarm;
+        const AssignedRef& group = column == C::Group ? value : shown.zelGroup;
+        assign.links.push_back({shown.key, alarm.stored(), group.stored(), {}});
+    }
+    const EditResult result = m_editor->apply(assign, DocumentEditor::Save::Always);
+    for (const int entry : result.changedEntries)
+        m_sgMain->writeAssignment(rows[entry], column, value);
 }
 
 void LinkConfigPage::rebuildWithCurrentRow(int row)
@@ -93,12 +86,13 @@ void LinkConfigPage::AssignZelAlarm(int column)
     const ZelTreeItem* node = m_zelTree->selectedNode();
     if (!linkDocument() || !node)
         return;
-    if (node->level() == ZelTreeItem::Alarm) {
-        const ZelItemKey key = node->key();
-        const AssignedRef ref{ZelAlarmRef{int(key.location), int(key.alarm)}, {}};
-        writeAssignment(m_sgMain->visibleSelectedRows(), column, ref);
+    if (node->level() != ZelTreeItem::Alarm) {
+        writeAssignment({}, column, {});
+        return;
     }
-    saveLinkDefs();
+    const ZelItemKey key = node->key();
+    const AssignedRef ref{ZelAlarmRef{int(key.location), int(key.alarm)}, {}};
+    writeAssignment(m_sgMain->visibleSelectedRows(), column, ref);
 }
 
 void LinkConfigPage::tbDeleteGroupClick()
@@ -106,7 +100,6 @@ void LinkConfigPage::tbDeleteGroupClick()
     if (!linkDocument())
         return;
     writeAssignment(m_sgMain->visibleSelectedRows(), C::Group, {});
-    saveLinkDefs();
 }
 
 void LinkConfigPage::tbAddExceptClick()
@@ -122,6 +115,7 @@ void LinkConfigPage::tbAddExceptClick()
     }
     TOKBottomDlg1 dialog(window());
     dialog.setLinkDefs(m_linkDefs);
+    dialog.setEditor(m_editor);
     dialog.setTargetLocations(std::move(targets));
     dialog.FormShow();
     m_interaction.runExceptDialog(dialog);
@@ -137,17 +131,13 @@ void LinkConfigPage::tbDeleteExceptClick()
         return;
     if (!m_interaction.confirm(LangText(18, u"Delete all selected exceptions and locations?"_s)))
         return;
-    const QList<int> rows = m_sgMain->visibleSelectedRows();
-    m_linkDefs->edit([&](XmlDocument& linkDefs) {
-        bool removed = false;
-        for (const int row : rows)
-            removed |= removeLinkAt(linkDefs, m_sgMain->rowKey(row));
-        return removed;
-    });
+    Edit::RemoveLinks remove;
+    for (const int row : m_sgMain->visibleSelectedRows())
+        remove.keys.push_back(m_sgMain->rowKey(row));
+    (void)m_editor->apply(remove, DocumentEditor::Save::Always);
     // The row above the first removed one becomes current.
     const int top = selectionTop(*m_sgMain);
     rebuildWithCurrentRow(top > 0 ? top - 1 : -1);
-    saveLinkDefs();
 }
 
 void LinkConfigPage::sgMainDblClick()

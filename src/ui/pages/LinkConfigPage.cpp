@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "store/DocumentOwner.h"
 #include "store/LinkDefs.h"
+#include "store/LocalDocumentEditor.h"
 #include "store/ZelLinkUpkeep.h"
 #include "ui/logic/DefinitionRows.h"
 
@@ -57,6 +58,8 @@ LinkConfigPage::LinkConfigPage(QWidget* parent) : QWidget(parent)
     lineUpFilterBar();
     updateAssignButtons();
 }
+
+LinkConfigPage::~LinkConfigPage() = default;
 
 QWidget* LinkConfigPage::buildLeftPane()
 {
@@ -175,11 +178,18 @@ void LinkConfigPage::tbRefreshClick()
     Q_EMIT refreshRequested();
 }
 
-void LinkConfigPage::setDocuments(DocumentOwner* zelDefs, DocumentOwner* linkDefs)
+void LinkConfigPage::setDocuments(DocumentOwner* zelDefs, DocumentOwner* linkDefs,
+                                  DocumentEditor* editor)
 {
     m_zelDefs = zelDefs;
     m_linkDefs = linkDefs;
-    m_zelTree->setZelDefs(zelDefs);
+    m_ownEditor.reset();
+    if (!editor) {
+        m_ownEditor = std::make_unique<LocalDocumentEditor>(zelDefs, linkDefs);
+        editor = m_ownEditor.get();
+    }
+    m_editor = editor;
+    m_zelTree->setZelDefs(zelDefs, editor);
 }
 
 // Links are checked against the catalogue only when it is the one read from its file: an empty
@@ -213,22 +223,16 @@ void LinkConfigPage::RemoveDanglingLinks(const ZelItemKey& deleted)
         m_interaction.confirm(LangText(114, QStringLiteral("%1 other links name a ZEL alarm that "
                                                            "does not exist. Clear them as well?"))
                                   .arg(count.others));
-    m_linkDefs->edit([&](XmlDocument& linkDefs) {
-        return all ? clearDanglingLinks(linkDefs, zelDefs)
-                   : clearLinksOf(linkDefs, zelDefs, deleted);
-    });
+    const DocumentEdit clear =
+        all ? DocumentEdit(Edit::ClearDanglingLinks{}) : DocumentEdit(Edit::ClearLinksOf{deleted});
+    (void)m_editor->apply(clear, DocumentEditor::Save::Always);
     rebuildKeepingSelection();
-    saveLinkDefs();
 }
 
 void LinkConfigPage::followRenumberedZelItem(const ZelItemKey& from, const ZelItemKey& to)
 {
     if (!linkDocument() || !catalogueMatchesLinks())
         return;
-    const bool changed = m_linkDefs->edit(
-        [&](XmlDocument& linkDefs) { return renumberZelLinks(linkDefs, from, to); });
-    if (!changed)
-        return;
-    rebuildKeepingSelection();
-    saveLinkDefs();
+    if (m_editor->apply(Edit::RenumberZelLinks{from, to}).changed)
+        rebuildKeepingSelection();
 }

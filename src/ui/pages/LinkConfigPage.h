@@ -7,9 +7,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class DefinitionsGrid;
+class DocumentEditor;
 class DocumentOwner;
 class FilterBar;
+class LocalDocumentEditor;
 class QLabel;
 class QSplitter;
 class QToolButton;
@@ -27,10 +31,13 @@ class LinkConfigPage : public QWidget
     Q_OBJECT
 public:
     explicit LinkConfigPage(QWidget* parent = nullptr);
+    ~LinkConfigPage() override;
 
     // The owners the engine shares: the tree edits the ZEL definitions, and deleting a ZEL
-    // item clears the link assignments that named it.
-    void setDocuments(DocumentOwner* zelDefs, DocumentOwner* linkDefs);
+    // item clears the link assignments that named it. Every edit goes through editor; the
+    // owners are what the page reads. Without an editor, one that edits the two owners.
+    void setDocuments(DocumentOwner* zelDefs, DocumentOwner* linkDefs,
+                      DocumentEditor* editor = nullptr);
 
     // The texts of the title strip, the tool hints and the filter bar from the language table.
     void applyCaptions();
@@ -101,7 +108,6 @@ private:
     void rebuildWithCurrentRow(int row);
     bool catalogueMatchesLinks() const;
     void rebuildKeepingSelection();
-    void saveLinkDefs();
 
     QSplitter* m_splitter = nullptr;
     QLabel* m_label5 = nullptr;
@@ -114,5 +120,7 @@ private:
     TGridFilter m_gfMain;
     DocumentOwner* m_zelDefs = nullptr;
     DocumentOwner* m_linkDefs = nullptr;
+    std::unique_ptr<LocalDocumentEditor> m_ownEditor;
+    DocumentEditor* m_editor = nullptr;
     LinkPageInteraction m_interaction;
 };

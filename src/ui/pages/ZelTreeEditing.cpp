@@ -1,5 +1,5 @@
-// Adding, editing and deleting ZEL locations and alarms: the catalogue is changed by the
-// store's editing functions through the document's owner, then the node follows. A node names
+// Adding, editing and deleting ZEL locations and alarms: the catalogue is changed by an edit
+// handed to the editor, which saves it at once, then the node follows. A node names
 // its element by the key it holds, never by its text.
 
 #include "ZelTreePane.h"
@@ -7,7 +7,7 @@
 #include "ZelTreeItem.h"
 
 #include "core/Language.h"
-#include "store/DocumentOwner.h"
+#include "store/DocumentEditor.h"
 #include "store/ZelCatalogue.h"
 #include "ui/logic/ZelNodeText.h"
 
@@ -103,24 +103,20 @@ ZelEditOutcome ZelTreePane::applyDialog(const TOKBottomDlg& dialog, ZelTreeItem&
     const bool add = dialog.mode() == Mode::Add;
     ZelTreeItem* parent = nullptr;
     const ZelItemKey oldKey = node.key();
-    ZelEditOutcome outcome = ZelEditOutcome::NotFound;
-    m_zelDefs->edit([&](XmlDocument& zelDefs) {
-        if (!add) {
-            outcome = editZelItem(zelDefs, oldKey, data);
-        } else if (dialog.kind() == Kind::Location) {
-            parent = rootNode();
-            outcome = addZelLocation(zelDefs, data);
-        } else {
-            parent = node.level() == ZelTreeItem::Location
-                         ? &node
-                         : static_cast<ZelTreeItem*>(node.parent());
-            outcome = addZelAlarm(zelDefs, parent->key(), data);
-        }
-        return outcome == ZelEditOutcome::Done;
-    });
+    DocumentEdit edit = Edit::EditZelItem{oldKey, data};
+    if (add && dialog.kind() == Kind::Location) {
+        parent = rootNode();
+        edit = Edit::AddZelLocation{data};
+    } else if (add) {
+        parent = node.level() == ZelTreeItem::Location ? &node
+                                                       : static_cast<ZelTreeItem*>(node.parent());
+        edit = Edit::AddZelAlarm{parent->key(), data};
+    }
+    const ZelEditOutcome outcome =
+        m_editor ? m_editor->apply(edit).zelOutcome.value_or(ZelEditOutcome::NotFound)
+                 : ZelEditOutcome::NotFound;
     if (outcome != ZelEditOutcome::Done)
         return outcome;
-    saveZelDefs();
     const QString name = QString::fromStdString(data.name);
     if (add) {
         m_tvZelLoc->setCurrentItem(new ZelTreeItem(parent, data.code, name));
@@ -158,18 +154,8 @@ void ZelTreePane::tbDeleteClick()
 void ZelTreePane::deleteNode(ZelTreeItem& node)
 {
     const ZelItemKey key = node.key();
-    const bool deleted = m_zelDefs && m_zelDefs->edit([&](XmlDocument& zelDefs) {
-        return deleteZelItem(zelDefs, key) == ZelEditOutcome::Done;
-    });
-    if (!deleted)
+    if (!m_editor || !m_editor->apply(Edit::DeleteZelItem{key}).changed)
         return;
-    saveZelDefs();
     delete &node;
     Q_EMIT zelItemDeleted(key);
-}
-
-// Every change reaches the disk at once; a failure is logged and shown by the owner.
-void ZelTreePane::saveZelDefs()
-{
-    (void)m_zelDefs->save();
 }

@@ -128,7 +128,7 @@ void ZelTreePane::finishImport(const QString& path, ZelImportJob& job,
         m_zelDefs->adopt(std::move(job.catalogue), job.saved.ok());
         // The worker's write failed: the owner tries again and reports how that ends.
         if (!job.saved)
-            saveZelDefs();
+            (void)m_zelDefs->save();
     }
     if (!path.isEmpty())
         reportImport(job.result, path);

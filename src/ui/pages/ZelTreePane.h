@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class DocumentEditor;
 class DocumentOwner;
 class QLabel;
 class QTableWidget;
@@ -35,8 +36,13 @@ public:
     // Waits for an import still running on its worker.
     ~ZelTreePane() override;
 
-    // The ZEL definitions shared with the engine; the tree shows nothing without them.
-    void setZelDefs(DocumentOwner* zelDefs) { m_zelDefs = zelDefs; }
+    // The ZEL definitions shared with the engine; the tree shows nothing without them. The
+    // tree's add, edit and delete go through editor.
+    void setZelDefs(DocumentOwner* zelDefs, DocumentEditor* editor)
+    {
+        m_zelDefs = zelDefs;
+        m_editor = editor;
+    }
 
     // The title, the tool hints and the property list's keys from the language table.
     void applyCaptions();
@@ -101,7 +107,6 @@ private:
     void prepareDialog(TOKBottomDlg& dialog, TOKBottomDlg::Mode mode, const ZelTreeItem& node);
     ZelEditOutcome applyDialog(const TOKBottomDlg& dialog, ZelTreeItem& node);
     void deleteNode(ZelTreeItem& node);
-    void saveZelDefs();
     const XmlDocument* document() const;
     ZelTreeItem* rootNode() const;
 
@@ -119,6 +124,7 @@ private:
     void reportImport(const ZelImportResult& result, const QString& path);
 
     DocumentOwner* m_zelDefs = nullptr;
+    DocumentEditor* m_editor = nullptr;
     bool m_alarmClicked = false;
     // Runs the import; null when none runs.
     QThread* m_importWorker = nullptr;
