@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "store/DocumentOwner.h"
 #include "store/Documents.h"
+#include "store/LocalDocumentEditor.h"
 #include "ui/pages/ZelTreePane.h"
 
 #include <QApplication>
@@ -141,8 +142,9 @@ int main(int argc, char** argv)
     DocumentOwner zelDefs("ZelDefs.xml", kZelDefsRoot);
     if (!zelDefs.open().ok())
         return 1;
+    LocalDocumentEditor editor(&zelDefs, nullptr);
     ZelTreePane pane;
-    pane.setZelDefs(&zelDefs);
+    pane.setZelDefs(&zelDefs, &editor);
     QStringList messages;
     pane.interaction().ask = [](QMessageBox::Icon, const QString&) { return true; };
     pane.interaction().chooseFile = [&path](const FileChoice&) { return path; };
