@@ -1,0 +1,347 @@
+// The service's host of attached windows over a real engine between both simulators and real
+// local sockets: a window gets the state and both documents as the engine holds them, follows
+// what the engine changes by itself, edits through the service only on the version it saw,
+// and no window, however broken, holds up the forwarding.
+#include "EngineHarness.h"
+#include "ForwardingFixtures.h"
+#include "RawChannelPeer.h"
+
+#include "attach/AttachedGateway.h"
+#include "channel/ChannelHandshake.h"
+#include "channel/ChannelLimits.h"
+#include "forwarding/MainMachine.h"
+#include "service/ChannelHost.h"
+#include "service/WindowEdit.h"
+#include "store/LinkDefs.h"
+#include "store/XmlText.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace ForwardingFixtures;
+
+namespace {
+
+const QString kProgram = u"1.0.0"_s;
+
+// The edit the tests send: assign a location link, as the grid's assign does. The real edits
+// are values of their own; the host only needs to be handed a way to carry one out.
+QCborValue assignEdit(const QString& pcu, const QString& text, const QString& zelAlarm)
+{
+    QCborMap edit;
+    edit.insert(u"pcu"_s, pcu);
+    edit.insert(u"text"_s, text);
+    edit.insert(u"zel_alarm"_s, zelAlarm);
+    return edit;
+}
+
+EditApplied applyAssign(DocumentOwner& owner, const QCborValue& value)
+{
+    const QCborMap edit = value.toMap();
+    if (!edit.contains(u"pcu"_s))
+        return {u"not an assignment"_s};
+    const std::string pcu = edit.value(u"pcu"_s).toString().toStdString();
+    const std::string text = edit.value(u"text"_s).toString().toStdString();
+    const std::string zelAlarm = edit.value(u"zel_alarm"_s).toString().toStdString();
+    if (!owner.edit(
+            [&](XmlDocument& doc) { return AssignLink(doc, pcu, text, zelAlarm, "", "", ""); }))
+        return {u"no such link"_s};
+    return {};
+}
+
+QByteArray bytesOf(const DocumentOwner& owner)
+{
+    return owner.document()
+               ? QByteArray::fromStdString(serializeLatin1(owner.document()->dom()).bytes)
+               : QByteArray();
+}
+
+QByteArray headerOf(quint32 size)
+{
+    QByteArray bytes(kChannelHeaderSize, Qt::Uninitialized);
+    qToBigEndian(size, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+class TstChannelHost : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void windowGetsStateAndBothDocuments();
+    void windowFollowsTheEnginesOwnChanges();
+    void editOnTheCurrentVersionIsSavedAndPassedOn();
+    void editOnAnOlderVersionIsRefused();
+    void testLineAndTrafficListsReachTheWindow();
+    void brokenClientsDoNotDisturbForwarding_data();
+    void brokenClientsDoNotDisturbForwarding();
+
+private:
+    std::unique_ptr<AttachedGateway> attachWindow();
+
+    std::unique_ptr<EngineHarness> m_harness;
+    std::unique_ptr<ChannelHost> m_host;
+    QString m_name;
+};
+
+void TstChannelHost::init()
+{
+    m_harness = std::make_unique<EngineHarness>();
+    m_harness->writeLinkDefs(linkDefs(""));
+    m_harness->writeZelDefs(zelDefs(0, 0));
+    m_harness->setAlarms(kOneAlarm);
+    m_harness->create();
+    m_host = std::make_unique<ChannelHost>(m_harness->engine(), kProgram);
+    m_host->setEditApplier(applyAssign);
+    m_name = m_harness->root.filePath(u"zelpo.channel"_s);
+    QVERIFY(m_host->listen(m_name).ok());
+    QVERIFY(m_harness->start());
+}
+
+void TstChannelHost::cleanup()
+{
+    m_host.reset();
+    m_harness.reset();
+}
+
+std::unique_ptr<AttachedGateway> TstChannelHost::attachWindow()
+{
+    auto window = std::make_unique<AttachedGateway>(kProgram);
+    window->setEditApplier(applyAssign);
+    window->attach(m_name);
+    return window;
+}
+
+void TstChannelHost::windowGetsStateAndBothDocuments()
+{
+    Engine& engine = m_harness->engine();
+    // One link without a ZEL alarm, so that the "Not linked" count is not the default.
+    QVERIFY(engine.linkDefs().edit(
+        [](XmlDocument& doc) { return AssignLink(doc, "Pcu1", "Kas 4", "0", "", "", ""); }));
+    const auto window = attachWindow();
+    QSignalSpy attached(window.get(), &AttachedGateway::attached);
+    QVERIFY(attached.wait(5000));
+
+    QCOMPARE(bytesOf(window->replica(AttachedDocument::LinkDefs)), bytesOf(engine.linkDefs()));
+    QCOMPARE(bytesOf(window->replica(AttachedDocument::ZelDefs)), bytesOf(engine.zelDefs()));
+    QVERIFY(bytesOf(engine.zelDefs()).contains("Kas 4"));
+    QCOMPARE(window->version(AttachedDocument::LinkDefs),
+             m_host->version(AttachedDocument::LinkDefs));
+    QCOMPARE(window->version(AttachedDocument::ZelDefs),
+             m_host->version(AttachedDocument::ZelDefs));
+    QCOMPARE(window->state(), m_host->state());
+    QCOMPARE(window->state().unlinked, 1);
+    QCOMPARE(window->state().linkState, int(engine.linkState()));
+    QCOMPARE(window->state().icon, int(engine.shownIcon()));
+}
+
+// A refresh asked by the window fetches the office definitions; the new location reaches the
+// copy as the engine wrote it, and so does an edit of the engine's own.
+void TstChannelHost::windowFollowsTheEnginesOwnChanges()
+{
+    m_harness->setConfiguration(R"(<alarmserverconfig>
+	<alarmlocations><location pcu="Pcu2" text="Kas 9"/></alarmlocations>
+	<alarmtypes><type nr="1" text="Temperatuur"/></alarmtypes>
+</alarmserverconfig>
+)");
+    const auto window = attachWindow();
+    QSignalSpy attached(window.get(), &AttachedGateway::attached);
+    QVERIFY(attached.wait(5000));
+    const quint64 before = window->version(AttachedDocument::LinkDefs);
+    QSignalSpy reloaded(&m_harness->engine(), &Engine::definitionsReloaded);
+    QSignalSpy replaced(window.get(), &AttachedGateway::documentReplaced);
+    QSignalSpy failed(window.get(), &AttachedGateway::requestFailed);
+
+    QVERIFY(window->requestRefresh() != 0);
+    QVERIFY(reloaded.wait(10000));
+    DocumentOwner& copy = window->replica(AttachedDocument::LinkDefs);
+    QTRY_COMPARE(bytesOf(copy), bytesOf(m_harness->engine().linkDefs()));
+    QVERIFY(bytesOf(copy).contains("Kas 9"));
+    QVERIFY(window->version(AttachedDocument::LinkDefs) > before);
+    QCOMPARE(window->version(AttachedDocument::LinkDefs),
+             m_host->version(AttachedDocument::LinkDefs));
+    QTRY_COMPARE(window->state().unlinked, 1);
+
+    const qsizetype replacedBefore = replaced.size();
+    QVERIFY(m_harness->engine().linkDefs().edit([](XmlDocument& doc) {
+        return AssignLink(doc, "Pcu2", "Kas 9", "0012 - 03", "", "", "");
+    }));
+    QTRY_COMPARE(replaced.size(), replacedBefore + 1);
+    QCOMPARE(bytesOf(copy), bytesOf(m_harness->engine().linkDefs()));
+    QTRY_COMPARE(window->state().unlinked, 0);
+    QVERIFY(failed.isEmpty());
+}
+
+void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn()
+{
+    const auto editor = attachWindow();
+    const auto viewer = attachWindow();
+    QSignalSpy editorAttached(editor.get(), &AttachedGateway::attached);
+    QSignalSpy viewerAttached(viewer.get(), &AttachedGateway::attached);
+    QVERIFY(editorAttached.wait(5000));
+    QTRY_COMPARE(viewerAttached.size(), 1);
+    QSignalSpy answered(editor.get(), &AttachedGateway::editAnswered);
+    QSignalSpy viewerEdited(viewer.get(), &AttachedGateway::documentEdited);
+    QSignalSpy viewerReplaced(viewer.get(), &AttachedGateway::documentReplaced);
+    const quint64 before = m_host->version(AttachedDocument::LinkDefs);
+
+    const qint64 id = editor->requestEdit(AttachedDocument::LinkDefs,
+                                          assignEdit(u"Pcu1"_s, u"Kas 4"_s, u"0020 - 01"_s));
+    QVERIFY(id != 0);
+    QVERIFY(answered.wait(5000));
+    QCOMPARE(answered.first().value(0).toLongLong(), id);
+    QCOMPARE(answered.first().value(1).toString(), QString());
+
+    const quint64 after = m_host->version(AttachedDocument::LinkDefs);
+    QVERIFY(after > before);
+    QCOMPARE(xmlAttribute(m_harness->readPoData("LinkDefs.xml"),
+                          "//PO_loc[@pcu='Pcu1' and @text='Kas 4']", "zel_alarm"),
+             u"0020 - 01"_s);
+    QVERIFY(!m_harness->engine().linkDefs().isDirty());
+    const QByteArray service = bytesOf(m_harness->engine().linkDefs());
+    QCOMPARE(bytesOf(editor->replica(AttachedDocument::LinkDefs)), service);
+    QCOMPARE(editor->version(AttachedDocument::LinkDefs), after);
+    // The other window follows the edit itself, not a resent document.
+    QTRY_COMPARE(viewerEdited.size(), 1);
+    QCOMPARE(bytesOf(viewer->replica(AttachedDocument::LinkDefs)), service);
+    QCOMPARE(viewer->version(AttachedDocument::LinkDefs), after);
+    QCOMPARE(viewerReplaced.size(), 0);
+
+    // An edit the service cannot carry out is refused with its reason and changes nothing.
+    const qint64 bad = editor->requestEdit(AttachedDocument::LinkDefs,
+                                           assignEdit(u"Pcu7"_s, u"Nowhere"_s, u"0012 - 03"_s));
+    QVERIFY(answered.wait(5000));
+    QCOMPARE(answered.last().value(0).toLongLong(), bad);
+    QCOMPARE(answered.last().value(1).toString(), u"no such link"_s);
+    QCOMPARE(m_host->version(AttachedDocument::LinkDefs), after);
+}
+
+// A window whose view is out of date (the engine changed the links meanwhile) must not undo
+// that change: its edit is refused with a clear text, nothing changes, nobody is told of an
+// edit, and the window's copy catches up.
+void TstChannelHost::editOnAnOlderVersionIsRefused()
+{
+    const auto editor = attachWindow();
+    const auto viewer = attachWindow();
+    QSignalSpy editorAttached(editor.get(), &AttachedGateway::attached);
+    QSignalSpy viewerAttached(viewer.get(), &AttachedGateway::attached);
+    QVERIFY(editorAttached.wait(5000));
+    QTRY_COMPARE(viewerAttached.size(), 1);
+    QSignalSpy answered(editor.get(), &AttachedGateway::editAnswered);
+    QSignalSpy viewerEdited(viewer.get(), &AttachedGateway::documentEdited);
+
+    // Changed by the service and the edit sent before the window has heard of it.
+    QVERIFY(m_harness->engine().linkDefs().edit([](XmlDocument& doc) {
+        return AssignLink(doc, "Pcu1", "Kas 3", "0012 - 04", "", "", "");
+    }));
+    QVERIFY(m_harness->engine().linkDefs().save());
+    const QByteArray onDisk = m_harness->readPoData("LinkDefs.xml");
+    const quint64 current = m_host->version(AttachedDocument::LinkDefs);
+    const qint64 id = editor->requestEdit(AttachedDocument::LinkDefs,
+                                          assignEdit(u"Pcu1"_s, u"Kas 3"_s, u"0020 - 01"_s));
+    QVERIFY(answered.wait(5000));
+    QCOMPARE(answered.first().value(0).toLongLong(), id);
+    QCOMPARE(answered.first().value(1).toString(),
+             u"The links were changed meanwhile; your change was not applied."_s);
+
+    QCOMPARE(m_host->version(AttachedDocument::LinkDefs), current);
+    QCOMPARE(m_harness->readPoData("LinkDefs.xml"), onDisk);
+    QCOMPARE(xmlAttribute(onDisk, "//PO_loc[@pcu='Pcu1' and @text='Kas 3']", "zel_alarm"),
+             u"0012 - 04"_s);
+    QTRY_COMPARE(editor->version(AttachedDocument::LinkDefs), current);
+    QCOMPARE(bytesOf(editor->replica(AttachedDocument::LinkDefs)),
+             bytesOf(m_harness->engine().linkDefs()));
+    QTRY_COMPARE(viewer->version(AttachedDocument::LinkDefs), current);
+    QCOMPARE(viewerEdited.size(), 0);
+}
+
+void TstChannelHost::testLineAndTrafficListsReachTheWindow()
+{
+    const auto window = attachWindow();
+    QSignalSpy attached(window.get(), &AttachedGateway::attached);
+    QVERIFY(attached.wait(5000));
+    QSignalSpy sent(window.get(), &AttachedGateway::testSent);
+    QSignalSpy lines(window.get(), &AttachedGateway::logLine);
+
+    const qint64 id = window->sendTest(u"000001"_s, u"01"_s, u"A"_s);
+    QVERIFY(sent.wait(5000));
+    QCOMPARE(sent.first().value(0).toLongLong(), id);
+    QVERIFY(sent.first().value(1).toULongLong() != 0);
+    QVERIFY(m_harness->waitForDelivery());
+    QCOMPARE(m_harness->linesStartingWith(u"[ZEL RCVALARM 02,000001,01,A]"_s).size(), 1);
+
+    // The poll's alarm goes to ZelMeld; its lines reach the window's lists as they are logged.
+    m_harness->advanceSeconds(10);
+    QVERIFY(m_harness->runPoll());
+    QVERIFY(m_harness->waitForDelivery());
+    QTRY_VERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QList<QVariant>& line) {
+        return line.value(0).toInt() == LogZelList;
+    }));
+    QTRY_VERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QList<QVariant>& line) {
+        return line.value(0).toInt() == LogPoList;
+    }));
+}
+
+void TstChannelHost::brokenClientsDoNotDisturbForwarding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<int>("count");
+    const QByteArray hello = channelHello(kProgram).toFrame();
+    QTest::newRow("garbage") << QByteArray("\x00\x00\x00\x05\xff\xfe\x00garbage", 16) << false << 1;
+    QTest::newRow("oversize frame") << headerOf(quint32(kChannelMaxFrameSize + 1)) << false << 1;
+    QTest::newRow("killed in a message")
+        << hello + headerOf(4096) + QByteArray(100, 'x') << true << 1;
+    QTest::newRow("request before hello")
+        << ChannelMessage::make(kAttachEdit, {}, 1).toFrame() << false << 1;
+    QTest::newRow("fifty silent clients") << QByteArray() << false << 50;
+}
+
+void TstChannelHost::brokenClientsDoNotDisturbForwarding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, killed);
+    QFETCH(int, count);
+    const auto window = attachWindow();
+    QSignalSpy attached(window.get(), &AttachedGateway::attached);
+    QVERIFY(attached.wait(5000));
+    QSignalSpy lost(window.get(), &AttachedGateway::disconnected);
+    QSignalSpy lines(window.get(), &AttachedGateway::logLine);
+
+    std::vector<std::unique_ptr<RawChannelPeer>> clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<RawChannelPeer>(m_name));
+        QLocalSocket& socket = clients.back()->socket();
+        if (!bytes.isEmpty()) {
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write(bytes);
+            QVERIFY(socket.waitForBytesWritten(5000));
+        }
+        if (killed)
+            socket.abort();
+    }
+    if (!bytes.isEmpty() && !killed)
+        QTRY_VERIFY(!clients.front()->isOpen());
+    QTRY_COMPARE(m_host->server().clientCount(), 1 + (bytes.isEmpty() ? count : 0));
+
+    m_harness->advanceSeconds(10);
+    QVERIFY(m_harness->runPoll());
+    QVERIFY(m_harness->waitForDelivery());
+    QCOMPARE(m_harness->alarmLines(), QStringList{kAlarmKas3});
+    QTRY_VERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QList<QVariant>& line) {
+        return line.value(1).toString().contains(u"0012,03"_s);
+    }));
+    QVERIFY(window->isAttached());
+    QCOMPARE(lost.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TstChannelHost)
+#include "tst_channelhost.moc"
