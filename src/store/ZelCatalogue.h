@@ -33,6 +33,8 @@ struct ZelItemData
     std::string name;
     int groupDelay = 0; // seconds
     int repeat = 0;     // minutes
+
+    bool operator==(const ZelItemData&) const = default;
 };
 
 enum class ZelEditOutcome
