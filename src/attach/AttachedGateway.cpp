@@ -13,6 +13,8 @@ AttachedGateway::AttachedGateway(const QString& programVersion, QObject* parent)
     entry(AttachedDocument::LinkDefs).owner =
         new DocumentOwner("LinkDefs.xml", kLinkDefsRoot, this);
     entry(AttachedDocument::ZelDefs).owner = new DocumentOwner("ZelDefs.xml", kZelDefsRoot, this);
+    m_apply = documentEditApplier(replica(AttachedDocument::ZelDefs),
+                                  replica(AttachedDocument::LinkDefs));
     connect(&m_client, &ChannelClient::messageReceived, this, &AttachedGateway::receive);
     connect(&m_client, &ChannelClient::answerReceived, this, &AttachedGateway::receiveAnswer);
     connect(&m_client, &ChannelClient::refused, this, &AttachedGateway::refused);
@@ -131,7 +133,7 @@ void AttachedGateway::followEdit(const DocumentEditMessage& edit)
 {
     Replica& replica = entry(edit.document);
     if (replica.version != edit.baseVersion || !m_apply ||
-        !m_apply(*replica.owner, edit.edit).ok()) {
+        !m_apply(edit.document, edit.edit).ok()) {
         fetch(edit.document);
         return;
     }

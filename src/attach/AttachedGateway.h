@@ -28,8 +28,9 @@ public:
     bool isAttached() const { return m_attached; }
     ChannelClient& client() { return m_client; }
 
-    // How edits, the window's own and those of other windows, are carried out on the copies;
-    // the same as the service's. Without one, every edit makes the copy fetch the document.
+    // How edits, the window's own and those of other windows, are carried out on the copies:
+    // the program's edits unless a test sets another. Without one, every edit makes the copy
+    // fetch the document.
     void setEditApplier(DocumentEditApplier apply) { m_apply = std::move(apply); }
 
     const GatewayState& state() const { return m_state; }

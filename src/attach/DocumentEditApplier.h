@@ -3,6 +3,8 @@
 #include <QCborValue>
 #include <QString>
 
+#include "AttachMessages.h"
+
 #include <functional>
 
 class DocumentOwner;
@@ -17,7 +19,11 @@ struct [[nodiscard]] EditApplied
     bool ok() const { return refusal.isEmpty(); }
 };
 
-// Decodes an edit sent on the channel and carries it out through the owner's edit(). The
-// service runs it on its documents and a window on its replica, so both end alike.
+// Decodes an edit sent on the channel for the named document and carries it out through that
+// document's owner's edit(), bound to the owners it edits. The service runs it on its documents
+// and a window on its copies, so both end alike.
 using DocumentEditApplier =
-    std::function<EditApplied(DocumentOwner& owner, const QCborValue& edit)>;
+    std::function<EditApplied(AttachedDocument document, const QCborValue& edit)>;
+
+// The program's edits (DocumentEditCbor) on these owners; nothing is saved here.
+DocumentEditApplier documentEditApplier(DocumentOwner& zelDefs, DocumentOwner& linkDefs);

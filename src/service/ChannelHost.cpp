@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject* parent)
     : QObject(parent), m_engine(engine), m_server(new ChannelServer(programVersion, this)),
-      m_icon(engine.shownIcon())
+      m_apply(documentEditApplier(engine.zelDefs(), engine.linkDefs())), m_icon(engine.shownIcon())
 {
     track(AttachedDocument::LinkDefs, engine.linkDefs());
     track(AttachedDocument::ZelDefs, engine.zelDefs());
@@ -69,6 +69,20 @@ void ChannelHost::documentChanged(AttachedDocument document)
         entry.broadcast->start();
     if (document == AttachedDocument::LinkDefs)
         broadcastStateIfChanged();
+}
+
+// The windows carry out an edit on copies that must hold what the service holds: a link's
+// clean-up reads the catalogue, so a change still waiting to go out goes first.
+void ChannelHost::flushDocumentBroadcasts()
+{
+    for (const AttachedDocument document :
+         {AttachedDocument::LinkDefs, AttachedDocument::ZelDefs}) {
+        QTimer* pending = tracked(document).broadcast;
+        if (!pending->isActive())
+            continue;
+        pending->stop();
+        m_server->broadcast(documentMessage(snapshot(document)));
+    }
 }
 
 DocumentSnapshot ChannelHost::snapshot(AttachedDocument document) const
@@ -151,6 +165,7 @@ void ChannelHost::receiveEdit(quint64 clientId, const ChannelMessage& message)
         (void)m_server->answer(clientId, message, errorAnswer(u"The edit names no document"_s));
         return;
     }
+    flushDocumentBroadcasts();
     Tracked& entry = tracked(edit->document);
     entry.windowEdit = true;
     const WindowEditResult result = applyWindowEdit(

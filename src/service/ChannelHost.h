@@ -30,7 +30,8 @@ public:
     ChannelListenResult listen(const QString& name);
     ChannelServer& server() { return *m_server; }
 
-    // Edits are refused until one is set.
+    // The program's edits on the engine's documents unless a test sets another; with none,
+    // edits are refused.
     void setEditApplier(DocumentEditApplier apply) { m_apply = std::move(apply); }
 
     // Grows with every change of the document the host sees.
@@ -52,6 +53,7 @@ private:
     const Tracked& tracked(AttachedDocument document) const;
     void track(AttachedDocument document, DocumentOwner& owner);
     void documentChanged(AttachedDocument document);
+    void flushDocumentBroadcasts();
     DocumentSnapshot snapshot(AttachedDocument document) const;
     void welcome(quint64 clientId);
     void receive(quint64 clientId, const ChannelMessage& message);

@@ -32,7 +32,7 @@ WindowEditResult applyWindowEdit(DocumentOwner& owner, const DocumentEditMessage
         return {errorAnswer(staleEditText(edit.document)), std::nullopt};
     if (!apply)
         return {errorAnswer(u"This service cannot carry out edits."_s), std::nullopt};
-    if (const EditApplied applied = apply(owner, edit.edit); !applied.ok())
+    if (const EditApplied applied = apply(edit.document, edit.edit); !applied.ok())
         return {errorAnswer(applied.refusal), std::nullopt};
     const quint64 after = currentVersion();
     if (after == before)

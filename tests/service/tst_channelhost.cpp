@@ -12,6 +12,7 @@
 #include "forwarding/MainMachine.h"
 #include "service/ChannelHost.h"
 #include "service/WindowEdit.h"
+#include "store/DocumentEditCbor.h"
 #include "store/LinkDefs.h"
 #include "store/XmlText.h"
 
@@ -29,29 +30,12 @@ namespace {
 
 const QString kProgram = u"1.0.0"_s;
 
-// The edit the tests send: assign a location link, as the grid's assign does. The real edits
-// are values of their own; the host only needs to be handed a way to carry one out.
-QCborValue assignEdit(const QString& pcu, const QString& text, const QString& zelAlarm)
+// The grid's assign of one location link, as the window sends it.
+QCborValue assignEdit(const char* pcu, const char* text, const char* zelAlarm)
 {
-    QCborMap edit;
-    edit.insert(u"pcu"_s, pcu);
-    edit.insert(u"text"_s, text);
-    edit.insert(u"zel_alarm"_s, zelAlarm);
-    return edit;
-}
-
-EditApplied applyAssign(DocumentOwner& owner, const QCborValue& value)
-{
-    const QCborMap edit = value.toMap();
-    if (!edit.contains(u"pcu"_s))
-        return {u"not an assignment"_s};
-    const std::string pcu = edit.value(u"pcu"_s).toString().toStdString();
-    const std::string text = edit.value(u"text"_s).toString().toStdString();
-    const std::string zelAlarm = edit.value(u"zel_alarm"_s).toString().toStdString();
-    if (!owner.edit(
-            [&](XmlDocument& doc) { return AssignLink(doc, pcu, text, zelAlarm, "", "", ""); }))
-        return {u"no such link"_s};
-    return {};
+    Edit::AssignLinks assign;
+    assign.links.push_back({LinkKey{LinkKey::Location, pcu, text, {}}, zelAlarm, {}, {}});
+    return DocumentEditCbor::toCbor(assign);
 }
 
 QByteArray bytesOf(const DocumentOwner& owner)
@@ -100,7 +84,6 @@ void TstChannelHost::init()
     m_harness->setAlarms(kOneAlarm);
     m_harness->create();
     m_host = std::make_unique<ChannelHost>(m_harness->engine(), kProgram);
-    m_host->setEditApplier(applyAssign);
     m_name = m_harness->root.filePath(u"zelpo.channel"_s);
     QVERIFY(m_host->listen(m_name).ok());
     QVERIFY(m_harness->start());
@@ -115,7 +98,6 @@ void TstChannelHost::cleanup()
 std::unique_ptr<AttachedGateway> TstChannelHost::attachWindow()
 {
     auto window = std::make_unique<AttachedGateway>(kProgram);
-    window->setEditApplier(applyAssign);
     window->attach(m_name);
     return window;
 }
@@ -193,8 +175,8 @@ void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn()
     QSignalSpy viewerReplaced(viewer.get(), &AttachedGateway::documentReplaced);
     const quint64 before = m_host->version(AttachedDocument::LinkDefs);
 
-    const qint64 id = editor->requestEdit(AttachedDocument::LinkDefs,
-                                          assignEdit(u"Pcu1"_s, u"Kas 4"_s, u"0020 - 01"_s));
+    const qint64 id =
+        editor->requestEdit(AttachedDocument::LinkDefs, assignEdit("Pcu1", "Kas 4", "0020 - 01"));
     QVERIFY(id != 0);
     QVERIFY(answered.wait(5000));
     QCOMPARE(answered.first().value(0).toLongLong(), id);
@@ -215,13 +197,20 @@ void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn()
     QCOMPARE(viewer->version(AttachedDocument::LinkDefs), after);
     QCOMPARE(viewerReplaced.size(), 0);
 
-    // An edit the service cannot carry out is refused with its reason and changes nothing.
-    const qint64 bad = editor->requestEdit(AttachedDocument::LinkDefs,
-                                           assignEdit(u"Pcu7"_s, u"Nowhere"_s, u"0012 - 03"_s));
-    QVERIFY(answered.wait(5000));
-    QCOMPARE(answered.last().value(0).toLongLong(), bad);
-    QCOMPARE(answered.last().value(1).toString(), u"no such link"_s);
+    // Edits the service cannot carry out are refused with their reason and change nothing.
+    QCborMap unknown;
+    unknown.insert(u"kind"_s, u"paintItRed"_s);
+    const QCborValue ofZelDefs = DocumentEditCbor::toCbor(Edit::DeleteZelItem{ZelItemKey{12, 3}});
+    for (const QCborValue& edit : {QCborValue(unknown), ofZelDefs}) {
+        const qint64 bad = editor->requestEdit(AttachedDocument::LinkDefs, edit);
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(answered.last().value(0).toLongLong(), bad);
+        QVERIFY(answered.last().value(1).toString().endsWith(u"; nothing was changed."_s));
+    }
     QCOMPARE(m_host->version(AttachedDocument::LinkDefs), after);
+    QCOMPARE(bytesOf(m_harness->engine().linkDefs()), service);
+    QVERIFY(xmlAttribute(m_harness->readPoData("ZelDefs.xml"),
+                         "//Location[@Code='12']/Alarm[@Code='3']", "Name") != u"<absent>"_s);
 }
 
 // A window whose view is out of date (the engine changed the links meanwhile) must not undo
@@ -245,8 +234,8 @@ void TstChannelHost::editOnAnOlderVersionIsRefused()
     QVERIFY(m_harness->engine().linkDefs().save());
     const QByteArray onDisk = m_harness->readPoData("LinkDefs.xml");
     const quint64 current = m_host->version(AttachedDocument::LinkDefs);
-    const qint64 id = editor->requestEdit(AttachedDocument::LinkDefs,
-                                          assignEdit(u"Pcu1"_s, u"Kas 3"_s, u"0020 - 01"_s));
+    const qint64 id =
+        editor->requestEdit(AttachedDocument::LinkDefs, assignEdit("Pcu1", "Kas 3", "0020 - 01"));
     QVERIFY(answered.wait(5000));
     QCOMPARE(answered.first().value(0).toLongLong(), id);
     QCOMPARE(answered.first().value(1).toString(),
