@@ -62,7 +62,10 @@ private Q_SLOTS:
     void cleanup();
     void windowGetsStateAndBothDocuments();
     void windowFollowsTheEnginesOwnChanges();
+    void editOnTheCurrentVersionIsSavedAndPassedOn_data();
     void editOnTheCurrentVersionIsSavedAndPassedOn();
+    void uncarriableEditIsRefused_data();
+    void uncarriableEditIsRefused();
     void editOnAnOlderVersionIsRefused();
     void testLineAndTrafficListsReachTheWindow();
     void brokenClientsDoNotDisturbForwarding_data();
@@ -159,11 +162,45 @@ void TstChannelHost::windowFollowsTheEnginesOwnChanges()
     QTRY_COMPARE(replaced.size(), replacedBefore + 1);
     QCOMPARE(bytesOf(copy), bytesOf(m_harness->engine().linkDefs()));
     QTRY_COMPARE(window->state().unlinked, 0);
+
+    // An import takes a whole catalogue in.
+    auto imported = std::make_unique<XmlDocument>();
+    QVERIFY(imported->parse(zelDefs(5, 7).toStdString()));
+    const quint64 zelBefore = window->version(AttachedDocument::ZelDefs);
+    m_harness->engine().zelDefs().adopt(std::move(imported), false);
+    DocumentOwner& zelCopy = window->replica(AttachedDocument::ZelDefs);
+    QTRY_COMPARE(bytesOf(zelCopy), bytesOf(m_harness->engine().zelDefs()));
+    QVERIFY(bytesOf(zelCopy).contains("Repeat=\"7\""));
+    QVERIFY(window->version(AttachedDocument::ZelDefs) > zelBefore);
     QVERIFY(failed.isEmpty());
+}
+
+void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn_data()
+{
+    QTest::addColumn<AttachedDocument>("document");
+    QTest::addColumn<QCborValue>("edit");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("assign a link")
+        << AttachedDocument::LinkDefs << assignEdit("Pcu1", "Kas 4", "0020 - 01")
+        << QByteArray("LinkDefs.xml") << QByteArray("//PO_loc[@pcu='Pcu1' and @text='Kas 4']")
+        << u"0020 - 01"_s;
+    QTest::newRow("rename a ZEL alarm")
+        << AttachedDocument::ZelDefs
+        << QCborValue(DocumentEditCbor::toCbor(
+               Edit::EditZelItem{ZelItemKey{12, 4}, ZelItemData{4, "Kas vier", 0, 5}}))
+        << QByteArray("ZelDefs.xml") << QByteArray("//Location[@Code='12']/Alarm[@Code='4']")
+        << u"Kas vier"_s;
 }
 
 void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn()
 {
+    QFETCH(AttachedDocument, document);
+    QFETCH(QCborValue, edit);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, query);
+    QFETCH(QString, expected);
     const auto editor = attachWindow();
     const auto viewer = attachWindow();
     QSignalSpy editorAttached(editor.get(), &AttachedGateway::attached);
@@ -173,44 +210,69 @@ void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn()
     QSignalSpy answered(editor.get(), &AttachedGateway::editAnswered);
     QSignalSpy viewerEdited(viewer.get(), &AttachedGateway::documentEdited);
     QSignalSpy viewerReplaced(viewer.get(), &AttachedGateway::documentReplaced);
-    const quint64 before = m_host->version(AttachedDocument::LinkDefs);
+    DocumentOwner& owner = document == AttachedDocument::LinkDefs ? m_harness->engine().linkDefs()
+                                                                  : m_harness->engine().zelDefs();
+    const quint64 before = m_host->version(document);
 
-    const qint64 id =
-        editor->requestEdit(AttachedDocument::LinkDefs, assignEdit("Pcu1", "Kas 4", "0020 - 01"));
+    const qint64 id = editor->requestEdit(document, edit);
     QVERIFY(id != 0);
     QVERIFY(answered.wait(5000));
     QCOMPARE(answered.first().value(0).toLongLong(), id);
     QCOMPARE(answered.first().value(1).toString(), QString());
 
-    const quint64 after = m_host->version(AttachedDocument::LinkDefs);
+    const quint64 after = m_host->version(document);
     QVERIFY(after > before);
-    QCOMPARE(xmlAttribute(m_harness->readPoData("LinkDefs.xml"),
-                          "//PO_loc[@pcu='Pcu1' and @text='Kas 4']", "zel_alarm"),
-             u"0020 - 01"_s);
-    QVERIFY(!m_harness->engine().linkDefs().isDirty());
-    const QByteArray service = bytesOf(m_harness->engine().linkDefs());
-    QCOMPARE(bytesOf(editor->replica(AttachedDocument::LinkDefs)), service);
-    QCOMPARE(editor->version(AttachedDocument::LinkDefs), after);
+    const QByteArray onDisk = m_harness->readPoData(file.constData());
+    const QString attribute = document == AttachedDocument::LinkDefs ? u"zel_alarm"_s : u"Name"_s;
+    QCOMPARE(xmlAttribute(onDisk, query.constData(), attribute.toLatin1().constData()), expected);
+    QVERIFY(!owner.isDirty());
+    const QByteArray service = bytesOf(owner);
+    QCOMPARE(bytesOf(editor->replica(document)), service);
+    QCOMPARE(editor->version(document), after);
     // The other window follows the edit itself, not a resent document.
     QTRY_COMPARE(viewerEdited.size(), 1);
-    QCOMPARE(bytesOf(viewer->replica(AttachedDocument::LinkDefs)), service);
-    QCOMPARE(viewer->version(AttachedDocument::LinkDefs), after);
+    QCOMPARE(bytesOf(viewer->replica(document)), service);
+    QCOMPARE(viewer->version(document), after);
     QCOMPARE(viewerReplaced.size(), 0);
+}
 
-    // Edits the service cannot carry out are refused with their reason and change nothing.
+// Edits the service cannot carry out are refused with their reason and change nothing.
+void TstChannelHost::uncarriableEditIsRefused_data()
+{
+    QTest::addColumn<AttachedDocument>("document");
+    QTest::addColumn<QCborValue>("edit");
     QCborMap unknown;
     unknown.insert(u"kind"_s, u"paintItRed"_s);
-    const QCborValue ofZelDefs = DocumentEditCbor::toCbor(Edit::DeleteZelItem{ZelItemKey{12, 3}});
-    for (const QCborValue& edit : {QCborValue(unknown), ofZelDefs}) {
-        const qint64 bad = editor->requestEdit(AttachedDocument::LinkDefs, edit);
-        QVERIFY(answered.wait(5000));
-        QCOMPARE(answered.last().value(0).toLongLong(), bad);
-        QVERIFY(answered.last().value(1).toString().endsWith(u"; nothing was changed."_s));
-    }
-    QCOMPARE(m_host->version(AttachedDocument::LinkDefs), after);
-    QCOMPARE(bytesOf(m_harness->engine().linkDefs()), service);
-    QVERIFY(xmlAttribute(m_harness->readPoData("ZelDefs.xml"),
-                         "//Location[@Code='12']/Alarm[@Code='3']", "Name") != u"<absent>"_s);
+    const QCborValue deleteAlarm = DocumentEditCbor::toCbor(Edit::DeleteZelItem{ZelItemKey{12, 3}});
+    QTest::newRow("unknown kind") << AttachedDocument::LinkDefs << QCborValue(unknown);
+    QTest::newRow("not a map") << AttachedDocument::ZelDefs << QCborValue(u"delete"_s);
+    QTest::newRow("edit of the other document") << AttachedDocument::LinkDefs << deleteAlarm;
+    QTest::newRow("code taken") << AttachedDocument::ZelDefs
+                                << QCborValue(DocumentEditCbor::toCbor(Edit::EditZelItem{
+                                       ZelItemKey{12, 4}, ZelItemData{3, "Kas 4", 0, 0}}));
+}
+
+void TstChannelHost::uncarriableEditIsRefused()
+{
+    QFETCH(AttachedDocument, document);
+    QFETCH(QCborValue, edit);
+    const auto editor = attachWindow();
+    QSignalSpy attached(editor.get(), &AttachedGateway::attached);
+    QVERIFY(attached.wait(5000));
+    QSignalSpy answered(editor.get(), &AttachedGateway::editAnswered);
+    const QByteArray linkDefs = bytesOf(m_harness->engine().linkDefs());
+    const QByteArray zelDefs = bytesOf(m_harness->engine().zelDefs());
+    const quint64 version = m_host->version(document);
+
+    const qint64 id = editor->requestEdit(document, edit);
+    QVERIFY(answered.wait(5000));
+    QCOMPARE(answered.first().value(0).toLongLong(), id);
+    const QString refusal = answered.first().value(1).toString();
+    QVERIFY2(refusal.endsWith(u"; nothing was changed."_s), qPrintable(refusal));
+    QCOMPARE(m_host->version(document), version);
+    QCOMPARE(bytesOf(m_harness->engine().linkDefs()), linkDefs);
+    QCOMPARE(bytesOf(m_harness->engine().zelDefs()), zelDefs);
+    QCOMPARE(editor->version(document), version);
 }
 
 // A window whose view is out of date (the engine changed the links meanwhile) must not undo
