@@ -103,9 +103,21 @@ GatewayState ChannelHost::state() const
     state.icon = int(m_icon);
     state.statusText = m_statusText;
     state.problems = m_engine.problems();
-    const XmlDocument* linkDefs = tracked(AttachedDocument::LinkDefs).owner->document();
-    state.unlinked = linkDefs ? UnlinkedCount(*linkDefs) : 0;
+    state.unlinked = unlinkedCount();
     return state;
+}
+
+// Counted again only when the links changed: the state is asked at every status text.
+int ChannelHost::unlinkedCount() const
+{
+    const DocumentOwner& owner = *tracked(AttachedDocument::LinkDefs).owner;
+    if (m_unlinkedRevision != owner.revision() || !m_unlinkedCounted) {
+        const XmlDocument* linkDefs = owner.document();
+        m_unlinked = linkDefs ? UnlinkedCount(*linkDefs) : 0;
+        m_unlinkedRevision = owner.revision();
+        m_unlinkedCounted = true;
+    }
+    return m_unlinked;
 }
 
 void ChannelHost::welcome(quint64 clientId)

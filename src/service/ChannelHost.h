@@ -58,6 +58,7 @@ private:
     void welcome(quint64 clientId);
     void receive(quint64 clientId, const ChannelMessage& message);
     void receiveEdit(quint64 clientId, const ChannelMessage& message);
+    int unlinkedCount() const;
     void broadcastStateIfChanged();
     void broadcastLog(LogTarget target, const QString& line);
 
@@ -67,6 +68,8 @@ private:
     DocumentEditApplier m_apply;
     StatusIcon m_icon;
     QString m_statusText;
-    int m_unlinked = 0;
+    mutable int m_unlinked = 0;
+    mutable quint64 m_unlinkedRevision = 0;
+    mutable bool m_unlinkedCounted = false;
     GatewayState m_sentState;
 };

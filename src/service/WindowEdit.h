@@ -3,6 +3,9 @@
 #include "attach/AttachMessages.h"
 #include "attach/DocumentEditApplier.h"
 
+#include <functional>
+#include <optional>
+
 class DocumentOwner;
 
 // What became of a window's edit.
