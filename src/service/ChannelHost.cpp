@@ -122,19 +122,21 @@ int ChannelHost::unlinkedCount() const
 
 void ChannelHost::welcome(quint64 clientId)
 {
-    m_sentState = state();
-    (void)m_server->send(clientId, stateMessage(m_sentState));
+    // A state that changed unseen goes to every window; the new one is among them.
+    if (!broadcastStateIfChanged())
+        (void)m_server->send(clientId, stateMessage(m_sentState));
     for (const AttachedDocument document : {AttachedDocument::LinkDefs, AttachedDocument::ZelDefs})
         (void)m_server->send(clientId, documentMessage(snapshot(document)));
 }
 
-void ChannelHost::broadcastStateIfChanged()
+bool ChannelHost::broadcastStateIfChanged()
 {
     GatewayState now = state();
     if (now == m_sentState)
-        return;
+        return false;
     m_sentState = std::move(now);
     m_server->broadcast(stateMessage(m_sentState));
+    return true;
 }
 
 void ChannelHost::broadcastLog(LogTarget target, const QString& line)

@@ -59,7 +59,8 @@ private:
     void receive(quint64 clientId, const ChannelMessage& message);
     void receiveEdit(quint64 clientId, const ChannelMessage& message);
     int unlinkedCount() const;
-    void broadcastStateIfChanged();
+    // False when the windows have this state already.
+    bool broadcastStateIfChanged();
     void broadcastLog(LogTarget target, const QString& line);
 
     Engine& m_engine;
