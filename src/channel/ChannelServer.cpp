@@ -109,6 +109,16 @@ bool ChannelServer::send(quint64 clientId, const ChannelMessage& message)
     return true;
 }
 
+QList<quint64> ChannelServer::welcomedClients() const
+{
+    QList<quint64> ids;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
+        if (it->welcomed)
+            ids << it.key();
+    }
+    return ids;
+}
+
 bool ChannelServer::answer(quint64 clientId, const ChannelMessage& request, ChannelMessage reply)
 {
     reply.requestId = request.requestId;

@@ -48,6 +48,7 @@ public:
     // Connected clients, whether welcomed yet or not.
     int clientCount() const { return int(m_clients.size()); }
     int welcomedCount() const;
+    QList<quint64> welcomedClients() const;
 
     // To every welcomed client.
     void broadcast(const ChannelMessage& message);

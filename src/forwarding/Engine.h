@@ -65,6 +65,8 @@ public:
     bool mainMachineStopped() const;
     // What the two links' states come to now (the icon follows it at once).
     LinkState linkState() const;
+    // The icon that state and the problems come to now.
+    StatusIcon shownIcon() const { return iconFor(linkState()); }
     // Problems the operator must know about, oldest first.
     const QStringList& problems() const { return m_problems; }
 

@@ -1,9 +1,15 @@
 #include "GatewayService.h"
 
 #include "ServiceNotify.h"
+
+#include "Version.h"
+#include "attach/ChannelName.h"
 #include "core/Log.h"
 
-GatewayService::GatewayService(int poPort, QObject* parent) : QObject(parent), m_gateway(poPort)
+using namespace Qt::StringLiterals;
+
+GatewayService::GatewayService(int poPort, QObject* parent)
+    : QObject(parent), m_gateway(poPort), m_channelName(serviceChannelName())
 {
     connect(&m_gateway, &Gateway::finished, this, &GatewayService::finished);
 }
@@ -13,7 +19,10 @@ GatewayService::~GatewayService() = default;
 void GatewayService::start()
 {
     Gateway::StartSteps steps;
-    steps.engineMade = [this](Engine& engine) { watchEngine(engine); };
+    steps.engineMade = [this](Engine& engine) {
+        watchEngine(engine);
+        hostWindows(engine);
+    };
     m_gateway.start(QStringLiteral("Service started without a window"), steps);
 }
 
@@ -23,6 +32,16 @@ void GatewayService::watchEngine(Engine& engine)
     m_watchdog = std::make_unique<ServiceWatchdog>(engine.mainMachine(), serviceWatchdogInterval());
     if (m_onStall)
         makeStallWatchdog();
+}
+
+// Windows attach from the start; the host follows the engine before it opens the documents.
+// Without the channel the service forwards as before, only unseen.
+void GatewayService::hostWindows(Engine& engine)
+{
+    m_channelHost = std::make_unique<ChannelHost>(engine, QStringLiteral(ZELPO_VERSION_STRING));
+    if (const ChannelListenResult listening = m_channelHost->listen(m_channelName); !listening.ok())
+        LogMessage(u"Channel: not listening on %1, so no window can attach: %2"_s.arg(
+            m_channelName, listening.error));
 }
 
 void GatewayService::watchForStalls(std::chrono::milliseconds bound,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelHost.h"
 #include "ServiceWatchdog.h"
 #include "StallWatchdog.h"
 
@@ -35,6 +36,10 @@ public:
     // bound (the Windows service, whose manager has no watchdog); disarmed by stop(). Asked
     // before start(), the watch begins once the engine is made.
     void watchForStalls(std::chrono::milliseconds bound, StallWatchdog::StallHandler onStall);
+    // Where windows attach; serviceChannelName() unless set before start().
+    void setChannelName(const QString& name) { m_channelName = name; }
+    // Exists once start() has run; listening unless that failed (logged).
+    ChannelHost* channelHost() { return m_channelHost.get(); }
 
 Q_SIGNALS:
     // The program ends now.
@@ -43,10 +48,13 @@ Q_SIGNALS:
 private:
     void watchEngine(Engine& engine);
     void makeStallWatchdog();
+    void hostWindows(Engine& engine);
 
     Gateway m_gateway;
     std::unique_ptr<ServiceWatchdog> m_watchdog;
     std::chrono::milliseconds m_stallBound{0};
     StallWatchdog::StallHandler m_onStall;
     std::unique_ptr<StallWatchdog> m_stallWatchdog;
+    QString m_channelName;
+    std::unique_ptr<ChannelHost> m_channelHost;
 };

@@ -6,6 +6,9 @@
 
 #include "WineCheck.h"
 
+#include "attach/AttachedGateway.h"
+#include "attach/ChannelName.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +54,7 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void windowRefusesBesideService();
+    void windowAttachesToTheService();
     void secondServiceEndsWithItsOwnCode();
     void oneForwarderPerDataDirectory_data();
     void oneForwarderPerDataDirectory();
@@ -321,6 +326,35 @@ void TstService::windowRefusesBesideService()
     QVERIFY2(said.contains("runs as a service") && said.contains(kStopHint), said.constData());
     QCOMPARE(log().count("program started"), 1);
     QCOMPARE(service->state(), QProcess::Running);
+}
+
+// The service listens where a window of its account looks for it, and serves its documents;
+// a window that comes and goes leaves it running.
+void TstService::windowAttachesToTheService()
+{
+    QVERIFY(QFile::copy(QStringLiteral(ZELPO_DEMO "/PoData/LinkDefs.xml"),
+                        path("zel/PoData/LinkDefs.xml")));
+    QProcess* service = startService();
+    QCOMPARE(readyCount(), 1);
+    // This process looks where a window of the service's account would.
+    qputenv("XDG_RUNTIME_DIR", path("runtime").toUtf8());
+    AttachedGateway window(QStringLiteral(ZELPO_VERSION));
+    QSignalSpy attached(&window, &AttachedGateway::attached);
+    window.attach(serviceChannelName());
+    QVERIFY2(attached.wait(15000), service->readAllStandardError().constData());
+    const XmlDocument* linkDefs = window.replica(AttachedDocument::LinkDefs).document();
+    QVERIFY(linkDefs && linkDefs->root());
+    QCOMPARE(QString::fromUtf8(linkDefs->root().name()), QStringLiteral("ZelPOLinkDefs"));
+    QVERIFY(linkDefs->root().first_child());
+    QVERIFY(window.replica(AttachedDocument::ZelDefs).document());
+    QCOMPARE(window.client().serverProgram(), QStringLiteral(ZELPO_VERSION));
+
+    window.detach();
+    QTRY_VERIFY(log().contains("Channel: client 1 disconnected"));
+    QCOMPARE(service->state(), QProcess::Running);
+    service->terminate();
+    QVERIFY(service->waitForFinished(15000));
+    QCOMPARE(service->exitCode(), 0);
 }
 
 void TstService::secondServiceEndsWithItsOwnCode()

@@ -1,0 +1,161 @@
+#include "AttachedGateway.h"
+
+#include "core/Log.h"
+#include "store/Documents.h"
+#include "store/XmlText.h"
+
+using namespace Qt::StringLiterals;
+
+AttachedGateway::AttachedGateway(const QString& programVersion, QObject* parent)
+    : QObject(parent), m_client(programVersion)
+{
+    // The copies never open nor save a file: only the service writes the documents.
+    entry(AttachedDocument::LinkDefs).owner =
+        new DocumentOwner("LinkDefs.xml", kLinkDefsRoot, this);
+    entry(AttachedDocument::ZelDefs).owner = new DocumentOwner("ZelDefs.xml", kZelDefsRoot, this);
+    m_apply = documentEditApplier(replica(AttachedDocument::ZelDefs),
+                                  replica(AttachedDocument::LinkDefs));
+    connect(&m_client, &ChannelClient::messageReceived, this, &AttachedGateway::receive);
+    connect(&m_client, &ChannelClient::answerReceived, this, &AttachedGateway::receiveAnswer);
+    connect(&m_client, &ChannelClient::refused, this, &AttachedGateway::refused);
+    connect(&m_client, &ChannelClient::disconnected, this, &AttachedGateway::lose);
+}
+
+AttachedGateway::~AttachedGateway() = default;
+
+void AttachedGateway::attach(const QString& name)
+{
+    m_attached = false;
+    m_stateReceived = false;
+    for (Replica& replica : m_documents)
+        replica.received = false;
+    m_pendingEdits.clear();
+    m_client.connectToServer(name);
+}
+
+void AttachedGateway::detach()
+{
+    m_client.disconnectFromServer();
+}
+
+void AttachedGateway::lose(const QString& reason)
+{
+    m_attached = false;
+    m_pendingEdits.clear();
+    Q_EMIT disconnected(reason);
+}
+
+qint64 AttachedGateway::requestRefresh()
+{
+    return m_client.request(kAttachRefresh);
+}
+
+qint64 AttachedGateway::sendTest(const QString& location, const QString& input,
+                                 const QString& state)
+{
+    return m_client.request(kAttachSendTest, sendTestBody(location, input, state));
+}
+
+qint64 AttachedGateway::requestEdit(AttachedDocument document, const QCborValue& edit)
+{
+    const DocumentEditMessage message{document, entry(document).version, 0, edit};
+    const qint64 id = m_client.request(kAttachEdit, editRequestBody(message));
+    if (id != 0)
+        m_pendingEdits.insert(id, message);
+    return id;
+}
+
+void AttachedGateway::receive(const ChannelMessage& message)
+{
+    if (message.type == kAttachState) {
+        m_state = stateOf(message);
+        m_stateReceived = true;
+        Q_EMIT stateChanged(m_state);
+        checkAttached();
+    } else if (message.type == kAttachDocument) {
+        if (const auto snapshot = documentOf(message))
+            takeDocument(*snapshot);
+    } else if (message.type == kAttachEdited) {
+        if (const auto edit = documentEditOf(message))
+            followEdit(*edit);
+    } else if (message.type == kAttachLog) {
+        Q_EMIT logLine(logListOf(message), logLineOf(message));
+    }
+    // A type of a later version means nothing here; it is left alone.
+}
+
+void AttachedGateway::receiveAnswer(qint64 requestId, const ChannelMessage& answer)
+{
+    const auto pending = m_pendingEdits.find(requestId);
+    if (pending != m_pendingEdits.end()) {
+        DocumentEditMessage edit = *pending;
+        m_pendingEdits.erase(pending);
+        if (answer.type == kAttachError) {
+            Q_EMIT editAnswered(requestId, errorReasonOf(answer));
+            return;
+        }
+        edit.version = quint64(answer.body.value(kAttachFieldVersion).toInteger());
+        if (edit.version != edit.baseVersion)
+            followEdit(edit);
+        Q_EMIT editAnswered(requestId, QString());
+    } else if (answer.type == kAttachError) {
+        Q_EMIT requestFailed(requestId, errorReasonOf(answer));
+    } else if (answer.type == kAttachSendTest) {
+        Q_EMIT testSent(requestId, quint64(answer.body.value(kAttachFieldId).toInteger()));
+    } else if (answer.type == kAttachDocument) {
+        if (const auto snapshot = documentOf(answer))
+            takeDocument(*snapshot);
+    }
+}
+
+// The copy is replaced whole: the bytes are the service's file, read as the file would be.
+void AttachedGateway::takeDocument(const DocumentSnapshot& snapshot)
+{
+    DecodedXml decoded = decodeXmlBytes(
+        std::string_view(snapshot.fileBytes.constData(), size_t(snapshot.fileBytes.size())));
+    auto document = std::make_unique<XmlDocument>();
+    if (!decoded.ok() || !document->parse(std::move(decoded.text))) {
+        LogMessage(u"Attached: the service's %1 could not be read; the window keeps its copy"_s.arg(
+            attachedDocumentName(snapshot.document)));
+        return;
+    }
+    Replica& replica = entry(snapshot.document);
+    replica.owner->adopt(std::move(document), false);
+    replica.version = snapshot.version;
+    replica.received = true;
+    Q_EMIT documentReplaced(snapshot.document);
+    checkAttached();
+}
+
+// An edit is carried out on the copy only when the copy is what the service edited; otherwise,
+// or when the copy cannot carry it out, the whole document is fetched again.
+void AttachedGateway::followEdit(const DocumentEditMessage& edit)
+{
+    Replica& replica = entry(edit.document);
+    if (replica.version != edit.baseVersion || !m_apply ||
+        !m_apply(edit.document, edit.edit).ok()) {
+        fetch(edit.document);
+        return;
+    }
+    replica.version = edit.version;
+    Q_EMIT documentEdited(edit.document);
+}
+
+void AttachedGateway::fetch(AttachedDocument document)
+{
+    QCborMap body;
+    body.insert(kAttachFieldDocument, attachedDocumentName(document));
+    (void)m_client.request(kAttachDocument, body);
+}
+
+void AttachedGateway::checkAttached()
+{
+    if (m_attached || !m_stateReceived)
+        return;
+    for (const Replica& replica : m_documents) {
+        if (!replica.received)
+            return;
+    }
+    m_attached = true;
+    Q_EMIT attached();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "AttachMessages.h"
+#include "DocumentEditApplier.h"
+
+#include "channel/ChannelClient.h"
+#include "store/DocumentOwner.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <array>
+
+// A window's view of the running service: the channel to it, copies of LinkDefs and ZelDefs
+// that follow the service's documents, and the service's state. It never opens the files;
+// edits go to the service, and the copies change only as the service says.
+class AttachedGateway : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AttachedGateway(const QString& programVersion, QObject* parent = nullptr);
+    ~AttachedGateway() override;
+
+    // Connects to the service listening under name (serviceChannelName() in the program).
+    void attach(const QString& name);
+    void detach();
+    // Welcomed, with the state and both documents received.
+    bool isAttached() const { return m_attached; }
+    ChannelClient& client() { return m_client; }
+
+    // How edits, the window's own and those of other windows, are carried out on the copies:
+    // the program's edits unless a test sets another. Without one, every edit makes the copy
+    // fetch the document.
+    void setEditApplier(DocumentEditApplier apply) { m_apply = std::move(apply); }
+
+    const GatewayState& state() const { return m_state; }
+    // The copies, for the pages to read; they hold the service's content once attached.
+    DocumentOwner& replica(AttachedDocument document)
+    {
+        return *m_documents[size_t(document)].owner;
+    }
+    quint64 version(AttachedDocument document) const
+    {
+        return m_documents[size_t(document)].version;
+    }
+
+    // Requests; each returns its id (0 when not attached), which the answer's signal names.
+    qint64 requestRefresh();
+    qint64 sendTest(const QString& location, const QString& input, const QString& state);
+    // An edit of the copy's current version.
+    qint64 requestEdit(AttachedDocument document, const QCborValue& edit);
+
+Q_SIGNALS:
+    // The state and both documents are here.
+    void attached();
+    void stateChanged(const GatewayState& state);
+    // A copy took the service's whole document.
+    void documentReplaced(AttachedDocument document);
+    // A copy followed one edit (this window's or another's).
+    void documentEdited(AttachedDocument document);
+    void logLine(int list, const QString& line);
+    // The answer to requestEdit: an empty refusal when the service carried it out.
+    void editAnswered(qint64 requestId, const QString& refusal);
+    // The answer to sendTest: the link's id of the queued line.
+    void testSent(qint64 requestId, quint64 messageId);
+    // The answer to any other request the service could not carry out.
+    void requestFailed(qint64 requestId, const QString& reason);
+    // The service sent this window away; the reason is for the operator.
+    void refused(const QString& reason);
+    void disconnected(const QString& reason);
+
+private:
+    struct Replica
+    {
+        DocumentOwner* owner = nullptr;
+        quint64 version = 0;
+        bool received = false;
+    };
+
+    Replica& entry(AttachedDocument document) { return m_documents[size_t(document)]; }
+    void receive(const ChannelMessage& message);
+    void receiveAnswer(qint64 requestId, const ChannelMessage& answer);
+    void takeDocument(const DocumentSnapshot& snapshot);
+    void followEdit(const DocumentEditMessage& edit);
+    void fetch(AttachedDocument document);
+    void checkAttached();
+    void lose(const QString& reason);
+
+    ChannelClient m_client;
+    std::array<Replica, 2> m_documents;
+    DocumentEditApplier m_apply;
+    GatewayState m_state;
+    bool m_stateReceived = false;
+    bool m_attached = false;
+    // Edits asked for and not yet answered: the copy follows once the service says yes.
+    QHash<qint64, DocumentEditMessage> m_pendingEdits;
+};

@@ -1,0 +1,48 @@
+#include "DocumentEditApplier.h"
+
+#include "store/ApplyDocumentEdit.h"
+#include "store/DocumentEditCbor.h"
+#include "store/DocumentOwner.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString outcomeRefusal(ZelEditOutcome outcome)
+{
+    return outcome == ZelEditOutcome::Duplicate
+               ? u"Another item of that level has this code already; nothing was changed."_s
+               : u"The item is no longer in the ZEL alarm definitions; nothing was changed."_s;
+}
+
+EditApplied apply(DocumentOwner& owner, const XmlDocument* catalogue, const DocumentEdit& edit)
+{
+    if (!owner.document())
+        return {u"%1 is not open; nothing was changed."_s.arg(owner.fileName())};
+    EditResult result;
+    owner.edit([&](XmlDocument& document) {
+        result = applyDocumentEdit(document, catalogue, edit);
+        return result.changed;
+    });
+    if (result.zelOutcome && *result.zelOutcome != ZelEditOutcome::Done)
+        return {outcomeRefusal(*result.zelOutcome)};
+    return {};
+}
+
+} // namespace
+
+DocumentEditApplier documentEditApplier(DocumentOwner& zelDefs, DocumentOwner& linkDefs)
+{
+    return [&zelDefs, &linkDefs](AttachedDocument document,
+                                 const QCborValue& value) -> EditApplied {
+        const DocumentEditCbor::Decoded decoded = DocumentEditCbor::fromCbor(value);
+        if (const auto* error = std::get_if<DocumentEditError>(&decoded))
+            return {u"The edit could not be read (%1); nothing was changed."_s.arg(error->text())};
+        const DocumentEdit& edit = std::get<DocumentEdit>(decoded);
+        const bool ofZelDefs = editedDocument(edit) == EditedDocument::ZelDefs;
+        if (ofZelDefs != (document == AttachedDocument::ZelDefs))
+            return {u"The edit does not change %1; nothing was changed."_s.arg(
+                attachedDocumentName(document))};
+        return apply(ofZelDefs ? zelDefs : linkDefs, zelDefs.document(), edit);
+    };
+}

@@ -1,0 +1,196 @@
+#include "ChannelHost.h"
+
+#include "WindowEdit.h"
+
+#include "forwarding/Engine.h"
+#include "store/LinkDefs.h"
+#include "store/XmlText.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject* parent)
+    : QObject(parent), m_engine(engine), m_server(new ChannelServer(programVersion, this)),
+      m_apply(documentEditApplier(engine.zelDefs(), engine.linkDefs())), m_icon(engine.shownIcon())
+{
+    track(AttachedDocument::LinkDefs, engine.linkDefs());
+    track(AttachedDocument::ZelDefs, engine.zelDefs());
+    connect(m_server, &ChannelServer::clientWelcomed, this, &ChannelHost::welcome);
+    connect(m_server, &ChannelServer::messageReceived, this, &ChannelHost::receive);
+    connect(&engine, &Engine::linkStateShown, this, [this](StatusIcon icon) {
+        m_icon = icon;
+        broadcastStateIfChanged();
+    });
+    connect(&engine, &Engine::statusText, this, [this](const QString& text) {
+        m_statusText = text;
+        broadcastStateIfChanged();
+    });
+    connect(&engine, &Engine::problemsChanged, this, &ChannelHost::broadcastStateIfChanged);
+    connect(&Log::instance(), &Log::listLine, this, &ChannelHost::broadcastLog);
+}
+
+ChannelHost::~ChannelHost() = default;
+
+ChannelListenResult ChannelHost::listen(const QString& name)
+{
+    return m_server->listen(name);
+}
+
+ChannelHost::Tracked& ChannelHost::tracked(AttachedDocument document)
+{
+    return m_documents[size_t(document)];
+}
+
+const ChannelHost::Tracked& ChannelHost::tracked(AttachedDocument document) const
+{
+    return m_documents[size_t(document)];
+}
+
+void ChannelHost::track(AttachedDocument document, DocumentOwner& owner)
+{
+    Tracked& entry = tracked(document);
+    entry.owner = &owner;
+    // A refresh or an import changes the document in many steps: windows get it once, after
+    // the last, from the event loop.
+    entry.broadcast = new QTimer(this);
+    entry.broadcast->setSingleShot(true);
+    entry.broadcast->setInterval(0);
+    connect(entry.broadcast, &QTimer::timeout, this,
+            [this, document] { m_server->broadcast(documentMessage(snapshot(document))); });
+    connect(&owner, &DocumentOwner::changed, this, [this, document] { documentChanged(document); });
+}
+
+void ChannelHost::documentChanged(AttachedDocument document)
+{
+    Tracked& entry = tracked(document);
+    ++entry.version;
+    if (!entry.windowEdit)
+        entry.broadcast->start();
+    if (document == AttachedDocument::LinkDefs)
+        broadcastStateIfChanged();
+}
+
+// The windows carry out an edit on copies that must hold what the service holds: a link's
+// clean-up reads the catalogue, so a change still waiting to go out goes first.
+void ChannelHost::flushDocumentBroadcasts()
+{
+    for (const AttachedDocument document :
+         {AttachedDocument::LinkDefs, AttachedDocument::ZelDefs}) {
+        QTimer* pending = tracked(document).broadcast;
+        if (!pending->isActive())
+            continue;
+        pending->stop();
+        m_server->broadcast(documentMessage(snapshot(document)));
+    }
+}
+
+DocumentSnapshot ChannelHost::snapshot(AttachedDocument document) const
+{
+    const Tracked& entry = tracked(document);
+    DocumentSnapshot result{document, entry.version, {}};
+    if (const XmlDocument* xml = entry.owner->document()) {
+        const Latin1Xml bytes = serializeLatin1(xml->dom());
+        result.fileBytes = QByteArray::fromStdString(bytes.bytes);
+    }
+    return result;
+}
+
+GatewayState ChannelHost::state() const
+{
+    GatewayState state;
+    state.linkState = int(m_engine.linkState());
+    state.icon = int(m_icon);
+    state.statusText = m_statusText;
+    state.problems = m_engine.problems();
+    state.unlinked = unlinkedCount();
+    return state;
+}
+
+// Counted again only when the links changed: the state is asked at every status text.
+int ChannelHost::unlinkedCount() const
+{
+    const DocumentOwner& owner = *tracked(AttachedDocument::LinkDefs).owner;
+    if (m_unlinkedRevision != owner.revision() || !m_unlinkedCounted) {
+        const XmlDocument* linkDefs = owner.document();
+        m_unlinked = linkDefs ? UnlinkedCount(*linkDefs) : 0;
+        m_unlinkedRevision = owner.revision();
+        m_unlinkedCounted = true;
+    }
+    return m_unlinked;
+}
+
+void ChannelHost::welcome(quint64 clientId)
+{
+    // A state that changed unseen goes to every window; the new one is among them.
+    if (!broadcastStateIfChanged())
+        (void)m_server->send(clientId, stateMessage(m_sentState));
+    for (const AttachedDocument document : {AttachedDocument::LinkDefs, AttachedDocument::ZelDefs})
+        (void)m_server->send(clientId, documentMessage(snapshot(document)));
+}
+
+bool ChannelHost::broadcastStateIfChanged()
+{
+    GatewayState now = state();
+    if (now == m_sentState)
+        return false;
+    m_sentState = std::move(now);
+    m_server->broadcast(stateMessage(m_sentState));
+    return true;
+}
+
+void ChannelHost::broadcastLog(LogTarget target, const QString& line)
+{
+    m_server->broadcast(logMessage(int(target), line));
+}
+
+void ChannelHost::receive(quint64 clientId, const ChannelMessage& message)
+{
+    if (message.requestId == 0)
+        return; // the windows send nothing but requests
+    if (message.type == kAttachRefresh) {
+        m_engine.requestRefresh();
+        (void)m_server->answer(clientId, message, ChannelMessage::make(kAttachRefresh));
+    } else if (message.type == kAttachSendTest) {
+        const SendTestRequest test = sendTestOf(message);
+        QCborMap body;
+        body.insert(kAttachFieldId,
+                    qint64(m_engine.sendTest(test.location, test.input, test.state)));
+        (void)m_server->answer(clientId, message, ChannelMessage::make(kAttachSendTest, body));
+    } else if (message.type == kAttachDocument) {
+        const auto document =
+            attachedDocumentFrom(message.body.value(kAttachFieldDocument).toString());
+        (void)m_server->answer(clientId, message,
+                               document ? documentMessage(snapshot(*document))
+                                        : errorAnswer(u"No such document"_s));
+    } else if (message.type == kAttachEdit) {
+        receiveEdit(clientId, message);
+    } else {
+        (void)m_server->answer(
+            clientId, message,
+            errorAnswer(u"This service does not know the request \"%1\""_s.arg(message.type)));
+    }
+}
+
+void ChannelHost::receiveEdit(quint64 clientId, const ChannelMessage& message)
+{
+    const std::optional<DocumentEditMessage> edit = documentEditOf(message);
+    if (!edit) {
+        (void)m_server->answer(clientId, message, errorAnswer(u"The edit names no document"_s));
+        return;
+    }
+    flushDocumentBroadcasts();
+    Tracked& entry = tracked(edit->document);
+    entry.windowEdit = true;
+    const WindowEditResult result = applyWindowEdit(
+        *entry.owner, *edit, [&entry] { return entry.version; }, m_apply);
+    entry.windowEdit = false;
+    (void)m_server->answer(clientId, message, result.answer);
+    if (!result.passOn)
+        return;
+    const ChannelMessage edited = editedMessage(*result.passOn);
+    for (const quint64 other : m_server->welcomedClients()) {
+        if (other != clientId)
+            (void)m_server->send(other, edited);
+    }
+}

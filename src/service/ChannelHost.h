@@ -1,0 +1,76 @@
+#pragma once
+
+#include "attach/AttachMessages.h"
+#include "attach/DocumentEditApplier.h"
+#include "channel/ChannelServer.h"
+#include "core/Log.h"
+#include "forwarding/StatusIcon.h"
+
+#include <QObject>
+
+#include <array>
+
+class DocumentOwner;
+class Engine;
+class QTimer;
+
+// The service's face to attached windows: every window it welcomes gets the engine's state and
+// both editable documents, then each change as it happens, and every line of the two traffic
+// lists. Windows ask for a refresh, a test line or an edit; an edit is carried out on the
+// engine's own documents, saved, and passed on to the other windows. Only the process that
+// holds the data directory's lock may make one.
+class ChannelHost : public QObject
+{
+    Q_OBJECT
+public:
+    // Follows the engine from now on; make it before the engine opens its documents or starts.
+    ChannelHost(Engine& engine, const QString& programVersion, QObject* parent = nullptr);
+    ~ChannelHost() override;
+
+    ChannelListenResult listen(const QString& name);
+    ChannelServer& server() { return *m_server; }
+
+    // The program's edits on the engine's documents unless a test sets another; with none,
+    // edits are refused.
+    void setEditApplier(DocumentEditApplier apply) { m_apply = std::move(apply); }
+
+    // Grows with every change of the document the host sees.
+    quint64 version(AttachedDocument document) const { return tracked(document).version; }
+    GatewayState state() const;
+
+private:
+    struct Tracked
+    {
+        DocumentOwner* owner = nullptr;
+        quint64 version = 1;
+        // A window's edit is being carried out: it is passed on as an edit, not as the whole
+        // document.
+        bool windowEdit = false;
+        QTimer* broadcast = nullptr;
+    };
+
+    Tracked& tracked(AttachedDocument document);
+    const Tracked& tracked(AttachedDocument document) const;
+    void track(AttachedDocument document, DocumentOwner& owner);
+    void documentChanged(AttachedDocument document);
+    void flushDocumentBroadcasts();
+    DocumentSnapshot snapshot(AttachedDocument document) const;
+    void welcome(quint64 clientId);
+    void receive(quint64 clientId, const ChannelMessage& message);
+    void receiveEdit(quint64 clientId, const ChannelMessage& message);
+    int unlinkedCount() const;
+    // False when the windows have this state already.
+    bool broadcastStateIfChanged();
+    void broadcastLog(LogTarget target, const QString& line);
+
+    Engine& m_engine;
+    ChannelServer* m_server;
+    std::array<Tracked, 2> m_documents;
+    DocumentEditApplier m_apply;
+    StatusIcon m_icon;
+    QString m_statusText;
+    mutable int m_unlinked = 0;
+    mutable quint64 m_unlinkedRevision = 0;
+    mutable bool m_unlinkedCounted = false;
+    GatewayState m_sentState;
+};
