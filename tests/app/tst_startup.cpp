@@ -104,9 +104,12 @@ void TstStartup::firstStartWritesLogSettingsAndPoData()
                        "\\d+\\.\\d+\\.\\d+>\r\n"));
     QVERIFY2(firstLine.match(QString::fromUtf8(log)).hasMatch(), log.constData());
 
-    const QByteArray ini = readFile(m_root->filePath(QStringLiteral("site/data/ZelLocal.INI")));
-    QVERIFY2(ini.contains("[PO]") && ini.contains("Trace=0"), ini.constData());
-    QVERIFY(QDir(m_root->filePath(QStringLiteral("site/PoData"))).exists());
+    // The settings are written key by key after the start is logged: wait for the last one.
+    const QString iniPath = m_root->filePath(QStringLiteral("site/data/ZelLocal.INI"));
+    QTRY_VERIFY2_WITH_TIMEOUT(readFile(iniPath).contains("[PO]") &&
+                                  readFile(iniPath).contains("Trace=0"),
+                              readFile(iniPath).constData(), 10000);
+    QTRY_VERIFY(QDir(m_root->filePath(QStringLiteral("site/PoData"))).exists());
     QCOMPARE(first->state(), QProcess::Running);
 }
 
