@@ -37,8 +37,9 @@ public:
     ~ZelTreePane() override;
 
     // The ZEL definitions shared with the engine; the tree shows nothing without them. The
-    // tree's add, edit and delete go through editor.
-    void setZelDefs(DocumentOwner* zelDefs, DocumentEditor* editor)
+    // tree's add, edit and delete go through editor; without one they change nothing (the
+    // import still works on the owner).
+    void setZelDefs(DocumentOwner* zelDefs, DocumentEditor* editor = nullptr)
     {
         m_zelDefs = zelDefs;
         m_editor = editor;
