@@ -15,6 +15,20 @@ template <typename Node> Node findByCode(Node parent, const char* name, long lon
     });
 }
 
+template <typename Document>
+XmlNodeOf<Document> findZelAlarmOf(Document& zelDefs, const ZelAlarmRef& ref)
+{
+    const XmlNodeOf<Document> location = findZelLocation(zelDefs, ref.location);
+    if (!location)
+        return {};
+    return findZelAlarmIn(location, ref.alarm);
+}
+
+ZelAlarmRef refOrNone(std::string_view ref)
+{
+    return ZelAlarmRef::parse(ref).value_or(ZelAlarmRef{});
+}
+
 } // namespace
 
 int zelAlarmCount(XmlConstNode alarm, const char* name)
@@ -42,17 +56,24 @@ XmlConstNode findZelAlarmIn(XmlConstNode location, long long code)
     return findByCode(location, ZelDefsXml::Alarm, code);
 }
 
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, const ZelAlarmRef& ref)
+{
+    return findZelAlarmOf(zelDefs, ref);
+}
+
 XmlConstNode findZelAlarm(const XmlDocument& zelDefs, const ZelAlarmRef& ref)
 {
-    const XmlConstNode location = findZelLocation(zelDefs, ref.location);
-    if (!location)
-        return {};
-    return findZelAlarmIn(location, ref.alarm);
+    return findZelAlarmOf(zelDefs, ref);
+}
+
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, std::string_view ref)
+{
+    return findZelAlarmOf(zelDefs, refOrNone(ref));
 }
 
 XmlConstNode findZelAlarm(const XmlDocument& zelDefs, std::string_view ref)
 {
-    return findZelAlarm(zelDefs, ZelAlarmRef::parse(ref).value_or(ZelAlarmRef{}));
+    return findZelAlarmOf(zelDefs, refOrNone(ref));
 }
 
 bool ZelAlarmExists(const XmlDocument& zelDefs, std::string_view ref)

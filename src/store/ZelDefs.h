@@ -31,7 +31,9 @@ XmlConstNode findZelAlarmIn(XmlConstNode location, long long code);
 
 // The Alarm element that the reference names. A stored text that is no reference is looked up
 // as location 0, alarm 0, which the catalogue does not hold unless a file put them there.
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, const ZelAlarmRef& ref);
 XmlConstNode findZelAlarm(const XmlDocument& zelDefs, const ZelAlarmRef& ref);
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, std::string_view ref);
 XmlConstNode findZelAlarm(const XmlDocument& zelDefs, std::string_view ref);
 
 bool ZelAlarmExists(const XmlDocument& zelDefs, std::string_view ref);
