@@ -18,6 +18,12 @@ public:
     const char* name() const { return m_attribute.name(); }
     // Empty text when absent.
     const char* value() const { return m_attribute.value(); }
+    // The attributes of a node in document order: firstAttribute(), then nextAttribute() until
+    // an absent one.
+    XmlConstAttribute nextAttribute() const
+    {
+        return XmlConstAttribute(m_attribute.next_attribute());
+    }
 
 private:
     pugi::xml_attribute m_attribute;
@@ -25,7 +31,8 @@ private:
 
 // A node of a document seen from its const side. It only reads: a document changes through
 // its owner's edit, which marks the change and tells it, so nothing handed out by a const
-// document may write. There is deliberately no way back to the writable node.
+// document may write. The way back to the writable node goes through the writable document
+// alone, which only an edit holds.
 class XmlConstNode
 {
 public:
@@ -51,6 +58,8 @@ public:
         return XmlConstAttribute(m_node.attribute(name));
     }
 
+    XmlConstAttribute firstAttribute() const { return XmlConstAttribute(m_node.first_attribute()); }
+
     XmlConstNode parent() const { return XmlConstNode(m_node.parent()); }
     XmlConstNode firstChild() const { return XmlConstNode(m_node.first_child()); }
     XmlConstNode child(const char* name) const { return XmlConstNode(m_node.child(name)); }
@@ -67,6 +76,9 @@ public:
     friend bool operator==(const XmlConstNode&, const XmlConstNode&) = default;
 
 private:
+    // Only a writable document gives the writable node back (XmlDocument::writable).
+    friend class XmlDocument;
+
     pugi::xml_node m_node;
 };
 

@@ -122,6 +122,13 @@ XmlConstNode XmlDocument::rootForNameCheck() const
     return first;
 }
 
+pugi::xml_node XmlDocument::writable(XmlConstNode node)
+{
+    if (!node || node.m_node.root() != m_dom)
+        return {};
+    return node.m_node;
+}
+
 OpenResult OpenXmlDocument(XmlDocumentHandle& handle, const QString& path,
                            std::string_view rootName)
 {

@@ -46,6 +46,11 @@ public:
     pugi::xml_node rootForNameCheck();
     XmlConstNode rootForNameCheck() const;
 
+    // The writable node behind a node read from this document, for an edit whose target was
+    // found earlier through the const view (the status walk keeps its place that way). Null for
+    // a node of another document. Needs the writable document, which only an edit hands out.
+    pugi::xml_node writable(XmlConstNode node);
+
     // The content as an ISO-8859-1 file would hold it (see serializeLatin1).
     [[nodiscard]] Latin1Xml toLatin1(XmlLayout layout = XmlLayout::Indented) const
     {

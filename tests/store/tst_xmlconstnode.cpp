@@ -122,6 +122,15 @@ static_assert(
 static_assert(std::same_as<decltype(std::declval<XmlDocument&>().root()), pugi::xml_node>);
 static_assert(
     std::same_as<decltype(std::declval<const DocumentOwner&>().document()->root()), XmlConstNode>);
+// The way back to a writable node needs the writable document, which only an edit hands out.
+template <typename D>
+concept GivesWritable = requires(D& d, XmlConstNode n)
+{
+    {
+        d.writable(n)
+        } -> std::same_as<pugi::xml_node>;
+};
+static_assert(GivesWritable<XmlDocument> && !GivesWritable<const XmlDocument>);
 static_assert(std::same_as<decltype(FindChildNode(XmlConstNode(), "x")), XmlConstNode>);
 static_assert(std::same_as<std::iter_value_t<XmlConstNode::Iterator>, XmlConstNode> &&
               std::same_as<decltype(XmlConstNode().attribute("x")), XmlConstAttribute>);
@@ -165,6 +174,7 @@ private Q_SLOTS:
     void findChildNodeAgreesWithWritableSearch_data();
     void findChildNodeAgreesWithWritableSearch();
     void constViewSeesEdits();
+    void writableOnlyFromItsOwnDocument();
 
 private:
     XmlDocument m_document;
@@ -187,6 +197,10 @@ void TstXmlConstNode::readsTheTree()
     QVERIFY(!root.attribute("none"));
     QCOMPARE(QByteArray(root.attribute("none").value()), QByteArray());
     QCOMPARE(QByteArray(root.attribute("a").name()), QByteArray("a"));
+    QByteArray names;
+    for (XmlConstAttribute a = root.firstAttribute(); a; a = a.nextAttribute())
+        names += QByteArray(a.name()) + '=' + a.value() + ';';
+    QCOMPARE(names, QByteArray("id=r;a=1;empty=;"));
 
     const XmlConstNode first = root.firstChild();
     QCOMPARE(idOf(first), QByteArray("x1"));
@@ -273,6 +287,26 @@ void TstXmlConstNode::constViewSeesEdits()
     const XmlConstNode y = document.root().child("Y");
     m_document.root().child("Y").append_attribute("added") = "yes";
     QCOMPARE(QByteArray(y.attribute("added").value()), QByteArray("yes"));
+}
+
+// An edit that found its target through the const view gets it back writable; a node of
+// another document never becomes writable through this one.
+void TstXmlConstNode::writableOnlyFromItsOwnDocument()
+{
+    load();
+    const XmlDocument& document = m_document;
+    const XmlConstNode x2 = FindChildNode(document.root(), "X", {{"k", "b"}});
+    pugi::xml_node writable = m_document.writable(x2);
+    QVERIFY(writable);
+    QCOMPARE(XmlConstNode(writable), x2);
+    writable.append_attribute("added") = "yes";
+    QCOMPARE(QByteArray(x2.attribute("added").value()), QByteArray("yes"));
+
+    XmlDocument other;
+    QVERIFY(other.parse(kTree));
+    QVERIFY(!other.writable(x2));
+    QVERIFY(!m_document.writable(XmlConstNode()));
+    QVERIFY(m_document.writable(document.documentNode()));
 }
 
 QTEST_GUILESS_MAIN(TstXmlConstNode)
