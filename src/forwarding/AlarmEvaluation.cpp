@@ -27,17 +27,17 @@ QString text(std::string_view value)
     return QString::fromUtf8(value.data(), qsizetype(value.size()));
 }
 
-std::string_view attr(pugi::xml_node node, const char* name)
+std::string_view attr(XmlConstNode node, const char* name)
 {
     return attributeValue(node, name);
 }
 
-bool isAlarm(pugi::xml_node node)
+bool isAlarm(XmlConstNode node)
 {
     return std::string_view(node.name()) == X::AlarmEntry;
 }
 
-QString entryKey(pugi::xml_node entry)
+QString entryKey(XmlConstNode entry)
 {
     return text(attr(entry, X::Pcu)) + QLatin1Char(',') + text(attr(entry, X::Location)) +
            QLatin1Char(',') + text(attr(entry, X::Nr));
@@ -72,23 +72,23 @@ void AlarmEvaluation::startWalk()
     m_zelUnreached = false;
 }
 
-pugi::xml_node AlarmEvaluation::statusRoot() const
+XmlConstNode AlarmEvaluation::statusRoot() const
 {
     const XmlDocument* status = m_ctx.status.document();
-    return status ? status->root() : pugi::xml_node();
+    return status ? status->root() : XmlConstNode();
 }
 
 // The walk moves forward one entry at a time; keeping the last position makes
 // each step constant time however long the document is.
-pugi::xml_node AlarmEvaluation::childAt(int index)
+XmlConstNode AlarmEvaluation::childAt(int index)
 {
-    const pugi::xml_node root = statusRoot();
+    const XmlConstNode root = statusRoot();
     if (m_cursorIndex < 0 || m_cursor.parent() != root || index < m_cursorIndex) {
         m_cursorIndex = 0;
-        m_cursor = root.first_child();
+        m_cursor = root.firstChild();
     }
     while (m_cursor && m_cursorIndex < index) {
-        m_cursor = m_cursor.next_sibling();
+        m_cursor = m_cursor.nextSibling();
         ++m_cursorIndex;
     }
     return m_cursor;
@@ -108,7 +108,7 @@ MainState AlarmEvaluation::examineEntry()
     m_target.reset();
     if (std::string_view(statusRoot().name()) != kAlarmStatusRoot)
         return MainState::Wait;
-    const pugi::xml_node entry = childAt(m_entryIndex);
+    const XmlConstNode entry = childAt(m_entryIndex);
     if (!entry)
         return MainState::Wait;
     m_current = entry;
@@ -362,7 +362,7 @@ void AlarmEvaluation::sendAlarm()
         ZelMessage::alarm(target->zel.location, target->zel.alarm, returned, body);
     m_ctx.status.edit([&](XmlDocument& status) {
         if (target->group) {
-            setAttribute(X::Group, target->group->text());
+            setAttribute(status.writable(m_current), X::Group, target->group->text());
             UpdateGroupEntry(status, zelDefs(), *target->group, returned, alarmText.toStdString());
         }
         return true;
@@ -372,22 +372,22 @@ void AlarmEvaluation::sendAlarm()
 
 // What the entry keeps of a handled send: where an activation was raised, or that it could not
 // be forwarded for want of a link. A repeat changes neither; a return ends the activation.
-void AlarmEvaluation::recordTarget(bool returned)
+void AlarmEvaluation::recordTarget(pugi::xml_node entry, bool returned)
 {
     if (m_sendKind == SendKind::Repeat)
         return;
-    removeAttribute(X::NoLink);
+    removeAttribute(entry, X::NoLink);
     if (returned)
         return;
     if (!m_target) {
-        setAttribute(X::NoLink, X::NoLinkSet);
-        removeAttribute(X::SentTo);
+        setAttribute(entry, X::NoLink, X::NoLinkSet);
+        removeAttribute(entry, X::SentTo);
         return;
     }
-    setAttribute(X::SentTo, m_target->zel.text());
+    setAttribute(entry, X::SentTo, m_target->zel.text());
     // The group is that of this activation: none now, whatever an earlier one had.
     if (!m_target->group)
-        removeAttribute(X::Group);
+        removeAttribute(entry, X::Group);
 }
 
 void AlarmEvaluation::sendGroup()
@@ -468,24 +468,24 @@ StepWait AlarmEvaluation::replyWait() const
 void AlarmEvaluation::undoSend()
 {
     m_ctx.status.edit([this](XmlDocument& status) {
-        m_undo.restore(status.root());
-        setErrorFields(X::ErrorNoReply);
+        m_undo.restore(status);
+        setErrorFields(status.writable(m_current), X::ErrorNoReply);
         return true;
     });
 }
 
 void AlarmEvaluation::setSendError(const char* error)
 {
-    m_ctx.status.edit([this, error](XmlDocument&) {
-        setErrorFields(error);
+    m_ctx.status.edit([this, error](XmlDocument& status) {
+        setErrorFields(status.writable(m_current), error);
         return true;
     });
 }
 
 void AlarmEvaluation::setRepeat(int minutes)
 {
-    m_ctx.status.edit([this, minutes](XmlDocument&) {
-        setRepeatAt(minutes);
+    m_ctx.status.edit([this, minutes](XmlDocument& status) {
+        setRepeatAt(status.writable(m_current), minutes);
         return true;
     });
 }
@@ -497,47 +497,48 @@ void AlarmEvaluation::recordOutcome(const char* error, bool advance)
     if (advance)
         ++m_entryIndex;
     const int minutes = repeatMinutes();
-    m_ctx.status.edit([this, error, minutes](XmlDocument&) {
+    m_ctx.status.edit([this, error, minutes](XmlDocument& status) {
+        const pugi::xml_node entry = status.writable(m_current);
         if (error)
-            setErrorFields(error);
-        markSent();
-        setRepeatAt(minutes);
-        if (isAlarm(m_current))
-            recordTarget(attr(m_current, X::State) == X::Returned);
+            setErrorFields(entry, error);
+        markSent(entry);
+        setRepeatAt(entry, minutes);
+        if (isAlarm(entry))
+            recordTarget(entry, attr(entry, X::State) == X::Returned);
         return true;
     });
 }
 
-void AlarmEvaluation::setErrorFields(const char* error)
+void AlarmEvaluation::setErrorFields(pugi::xml_node entry, const char* error)
 {
-    setAttribute(X::Error, error);
+    setAttribute(entry, X::Error, error);
     // A group has no start, so it keeps no error date either.
-    if (m_current.attribute(X::Start))
-        setAttribute(X::ErrDt, std::string(attr(m_current, X::Start)));
+    if (entry.attribute(X::Start))
+        setAttribute(entry, X::ErrDt, std::string(attr(entry, X::Start)));
     else
-        removeAttribute(X::ErrDt);
+        removeAttribute(entry, X::ErrDt);
 }
 
-void AlarmEvaluation::markSent()
+void AlarmEvaluation::markSent(pugi::xml_node entry)
 {
-    if (isAlarm(m_current))
-        setAttribute(X::Sent, std::string(attr(m_current, X::Start)));
+    if (isAlarm(entry))
+        setAttribute(entry, X::Sent, std::string(attr(entry, X::Start)));
     else
-        setAttribute(X::Sent, TimestampText(UtcNow()));
+        setAttribute(entry, X::Sent, TimestampText(UtcNow()));
 }
 
-void AlarmEvaluation::setRepeatAt(int minutes)
+void AlarmEvaluation::setRepeatAt(pugi::xml_node entry, int minutes)
 {
-    setAttribute(X::RepeatAt,
+    setAttribute(entry, X::RepeatAt,
                  minutes != 0 ? TimestampText(UtcNow() + secondsToDays(minutes * 60.0)) : "");
 }
 
-void AlarmEvaluation::setAttribute(const char* name, const std::string& value)
+void AlarmEvaluation::setAttribute(pugi::xml_node entry, const char* name, const std::string& value)
 {
-    setNodeAttribute(m_current, name, value);
+    setNodeAttribute(entry, name, value);
 }
 
-void AlarmEvaluation::removeAttribute(const char* name)
+void AlarmEvaluation::removeAttribute(pugi::xml_node entry, const char* name)
 {
-    m_current.remove_attribute(name);
+    entry.remove_attribute(name);
 }

@@ -37,8 +37,8 @@ public:
     int attempts() const { return m_attempts; }
 
 private:
-    pugi::xml_node statusRoot() const;
-    pugi::xml_node childAt(int index);
+    XmlConstNode statusRoot() const;
+    XmlConstNode childAt(int index);
     MainState nextEntry();
     MainState skipUnreadable(const QString& reason);
     MainState examineAlarm();
@@ -59,7 +59,7 @@ private:
     void queueConfigurationAlarm();
     void sendAlarm();
     void sendGroup();
-    void recordTarget(bool returned);
+    void recordTarget(pugi::xml_node entry, bool returned);
     int repeatMinutes();
     int groupRepeatMinutes() const;
     // Edits of the status, through its owner.
@@ -67,12 +67,13 @@ private:
     void setSendError(const char* error);
     void setRepeat(int minutes);
     void recordOutcome(const char* error, bool advance);
-    // Writes on the current entry, called only inside those edits.
-    void setErrorFields(const char* error);
-    void markSent();
-    void setRepeatAt(int minutes);
-    void setAttribute(const char* name, const std::string& value);
-    void removeAttribute(const char* name);
+    // Writes on the current entry, as the edit's document gives it back writable; called only
+    // inside those edits.
+    void setErrorFields(pugi::xml_node entry, const char* error);
+    void markSent(pugi::xml_node entry);
+    void setRepeatAt(pugi::xml_node entry, int minutes);
+    static void setAttribute(pugi::xml_node entry, const char* name, const std::string& value);
+    static void removeAttribute(pugi::xml_node entry, const char* name);
 
     // Why the current entry is sent.
     enum class SendKind
@@ -88,9 +89,9 @@ private:
     int m_attempts = 0;
     bool m_notAccepted = false;
     TimedWait m_replyWait; // for ZelMeld's reply to the line just sent
-    pugi::xml_node m_current;
+    XmlConstNode m_current;
     int m_cursorIndex = -1;
-    pugi::xml_node m_cursor;
+    XmlConstNode m_cursor;
     std::set<int> m_reported;
     quint64 m_sentId = 0;
     bool m_repeatDue = false;

@@ -76,7 +76,7 @@ void UpdateGroupEntry(XmlDocument& status, const XmlDocument& zelDefs, const Zel
 
 bool GroupHasActiveAlarm(const XmlDocument& status, std::string_view groupCode)
 {
-    for (pugi::xml_node child : status.root().children(X::AlarmEntry)) {
+    for (const XmlConstNode child : status.root().children(X::AlarmEntry)) {
         if (attributeValue(child, X::Group) == groupCode &&
             attributeValue(child, X::State) == X::Active)
             return true;

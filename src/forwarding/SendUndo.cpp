@@ -2,26 +2,26 @@
 
 #include "store/AlarmStatus.h"
 
-void SendUndo::capture(pugi::xml_node entry, pugi::xml_node statusRoot,
-                       const std::string& groupCode)
+void SendUndo::capture(XmlConstNode entry, XmlConstNode statusRoot, const std::string& groupCode)
 {
     m_entry = entry;
     m_entryAttributes = attributesOf(entry);
     m_groupCode = groupCode;
     m_groupAttributes.clear();
-    const pugi::xml_node group =
-        groupCode.empty() ? pugi::xml_node() : findGroupEntry(statusRoot, groupCode);
+    const XmlConstNode group =
+        groupCode.empty() ? XmlConstNode() : findGroupEntry(statusRoot, groupCode);
     m_groupExisted = bool(group);
     if (group)
         m_groupAttributes = attributesOf(group);
 }
 
-void SendUndo::restore(pugi::xml_node statusRoot) const
+void SendUndo::restore(XmlDocument& status) const
 {
-    if (m_entry)
-        setAttributes(m_entry, m_entryAttributes);
+    if (const pugi::xml_node entry = status.writable(m_entry))
+        setAttributes(entry, m_entryAttributes);
     if (m_groupCode.empty())
         return;
+    pugi::xml_node statusRoot = status.root();
     const pugi::xml_node group = findGroupEntry(statusRoot, m_groupCode);
     if (!group)
         return;
@@ -36,10 +36,11 @@ void SendUndo::clear()
     *this = SendUndo();
 }
 
-SendUndo::Attributes SendUndo::attributesOf(pugi::xml_node node)
+SendUndo::Attributes SendUndo::attributesOf(XmlConstNode node)
 {
     Attributes attributes;
-    for (const pugi::xml_attribute attribute : node.attributes())
+    for (XmlConstAttribute attribute = node.firstAttribute(); attribute;
+         attribute = attribute.nextAttribute())
         attributes.emplace_back(attribute.name(), attribute.value());
     return attributes;
 }

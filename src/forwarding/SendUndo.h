@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/XmlDocument.h"
+
 #include <pugixml.hpp>
 
 #include <string>
@@ -13,18 +15,19 @@ class SendUndo
 {
 public:
     // groupCode: the group the send may update, empty when it updates none.
-    void capture(pugi::xml_node entry, pugi::xml_node statusRoot, const std::string& groupCode);
-    // Puts back what capture saw; a group entry the send created is removed again.
-    void restore(pugi::xml_node statusRoot) const;
+    void capture(XmlConstNode entry, XmlConstNode statusRoot, const std::string& groupCode);
+    // Puts back what capture saw, in the status document an edit hands over; a group entry the
+    // send created is removed again.
+    void restore(XmlDocument& status) const;
     void clear();
 
 private:
     using Attributes = std::vector<std::pair<std::string, std::string>>;
 
-    static Attributes attributesOf(pugi::xml_node node);
+    static Attributes attributesOf(XmlConstNode node);
     static void setAttributes(pugi::xml_node node, const Attributes& attributes);
 
-    pugi::xml_node m_entry;
+    XmlConstNode m_entry;
     Attributes m_entryAttributes;
     std::string m_groupCode;
     bool m_groupExisted = false;

@@ -24,5 +24,5 @@ void PoTraces::write(const QByteArray& bytes, const char* tag)
 void PoTraces::writeDocument(const XmlDocument& document, const char* tag)
 {
     if (TraceEnabled.load())
-        write(QByteArray::fromStdString(serializeLatin1(document.dom()).bytes), tag);
+        write(QByteArray::fromStdString(document.toLatin1().bytes), tag);
 }

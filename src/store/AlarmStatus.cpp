@@ -81,18 +81,41 @@ void mergeReported(pugi::xml_node root, NodeKeyIndex& entries, Reported& seen,
 
 } // namespace
 
+namespace {
+
+AttributeFilter alarmEntryKey(std::string_view pcu, std::string_view location, std::string_view nr)
+{
+    return {
+        {X::Pcu, std::string(pcu)}, {X::Location, std::string(location)}, {X::Nr, std::string(nr)}};
+}
+
+AttributeFilter groupEntryKey(std::string_view zelAlarm)
+{
+    return {{X::ZelAlarm, std::string(zelAlarm)}};
+}
+
+} // namespace
+
 pugi::xml_node findAlarmEntry(pugi::xml_node statusRoot, std::string_view pcu,
                               std::string_view location, std::string_view nr)
 {
-    return FindChildNode(statusRoot, X::AlarmEntry,
-                         {{X::Pcu, std::string(pcu)},
-                          {X::Location, std::string(location)},
-                          {X::Nr, std::string(nr)}});
+    return FindChildNode(statusRoot, X::AlarmEntry, alarmEntryKey(pcu, location, nr));
+}
+
+XmlConstNode findAlarmEntry(XmlConstNode statusRoot, std::string_view pcu,
+                            std::string_view location, std::string_view nr)
+{
+    return FindChildNode(statusRoot, X::AlarmEntry, alarmEntryKey(pcu, location, nr));
 }
 
 pugi::xml_node findGroupEntry(pugi::xml_node statusRoot, std::string_view zelAlarm)
 {
-    return FindChildNode(statusRoot, X::GroupEntry, {{X::ZelAlarm, std::string(zelAlarm)}});
+    return FindChildNode(statusRoot, X::GroupEntry, groupEntryKey(zelAlarm));
+}
+
+XmlConstNode findGroupEntry(XmlConstNode statusRoot, std::string_view zelAlarm)
+{
+    return FindChildNode(statusRoot, X::GroupEntry, groupEntryKey(zelAlarm));
 }
 
 bool MergeActiveAlarms(XmlDocument& status, std::string_view answer)

@@ -10,7 +10,7 @@ namespace X = LinkDefsXml;
 
 namespace {
 
-pugi::xml_node findException(pugi::xml_node parent, std::string_view nr)
+template <typename Node> Node findException(Node parent, std::string_view nr)
 {
     return FindChildNode(parent, X::Exception, {{X::Nr, std::string(nr)}});
 }
@@ -74,19 +74,39 @@ const LinkAssignment* orNull(const std::optional<LinkAssignment>& assignment)
 }
 
 // A zel_alarm that is no reference forwards nothing, so the link counts as not assigned.
-bool hasAssignedZelAlarm(pugi::xml_node node)
+bool hasAssignedZelAlarm(XmlConstNode node)
 {
-    const pugi::xml_attribute attr = node.attribute(X::ZelAlarm);
+    const XmlConstAttribute attr = node.attribute(X::ZelAlarm);
     return attr && ZelAlarmRef::parse(attr.value());
 }
 
-bool allExceptionsAssigned(pugi::xml_node parent)
+bool allExceptionsAssigned(XmlConstNode parent)
 {
-    for (const pugi::xml_node exception : parent.children(X::Exception)) {
+    for (const XmlConstNode exception : parent.children(X::Exception)) {
         if (!hasAssignedZelAlarm(exception))
             return false;
     }
     return true;
+}
+
+template <typename Document>
+XmlNodeOf<Document> findLocationLinkIn(Document& linkDefs, std::string_view pcu,
+                                       std::string_view text)
+{
+    using Node = XmlNodeOf<Document>;
+    const Node locations = FindChildNode(linkDefs.root(), X::Locations);
+    return findInSearchOrder(locations, X::Location,
+                             [&](Node link) { return hasLocationKey(link, pcu, text); });
+}
+
+template <typename Document>
+XmlNodeOf<Document> findLinkElementIn(Document& linkDefs, const LinkKey& key)
+{
+    using Node = XmlNodeOf<Document>;
+    if (key.kind == LinkKey::GeneralException)
+        return findException(FindChildNode(linkDefs.root(), X::GeneralExceptions), key.nr);
+    const Node link = findLocationLinkIn(linkDefs, key.pcu, key.text);
+    return key.kind == LinkKey::Location ? link : findException(link, key.nr);
 }
 
 } // namespace
@@ -96,18 +116,21 @@ std::string_view locationKeyPart(std::string_view value)
     return orNotGiven(value);
 }
 
-bool hasLocationKey(pugi::xml_node link, std::string_view pcu, std::string_view text)
+bool hasLocationKey(XmlConstNode link, std::string_view pcu, std::string_view text)
 {
     return locationKeyPart(attributeValue(link, X::Pcu)) == locationKeyPart(pcu) &&
            locationKeyPart(attributeValue(link, X::Text)) == locationKeyPart(text);
 }
 
-pugi::xml_node findLocationLink(const XmlDocument& linkDefs, std::string_view pcu,
-                                std::string_view text)
+pugi::xml_node findLocationLink(XmlDocument& linkDefs, std::string_view pcu, std::string_view text)
 {
-    const pugi::xml_node locations = FindChildNode(linkDefs.root(), X::Locations);
-    return findInSearchOrder(locations, X::Location,
-                             [&](pugi::xml_node link) { return hasLocationKey(link, pcu, text); });
+    return findLocationLinkIn(linkDefs, pcu, text);
+}
+
+XmlConstNode findLocationLink(const XmlDocument& linkDefs, std::string_view pcu,
+                              std::string_view text)
+{
+    return findLocationLinkIn(linkDefs, pcu, text);
 }
 
 bool AssignLink(XmlDocument& linkDefs, std::string_view pcu, std::string_view text,
@@ -150,12 +173,14 @@ bool RemoveLink(XmlDocument& linkDefs, std::string_view pcu, std::string_view te
     return link && link.parent().remove_child(link);
 }
 
-pugi::xml_node findLinkElement(const XmlDocument& linkDefs, const LinkKey& key)
+pugi::xml_node findLinkElement(XmlDocument& linkDefs, const LinkKey& key)
 {
-    if (key.kind == LinkKey::GeneralException)
-        return findException(FindChildNode(linkDefs.root(), X::GeneralExceptions), key.nr);
-    const pugi::xml_node link = findLocationLink(linkDefs, key.pcu, key.text);
-    return key.kind == LinkKey::Location ? link : findException(link, key.nr);
+    return findLinkElementIn(linkDefs, key);
+}
+
+XmlConstNode findLinkElement(const XmlDocument& linkDefs, const LinkKey& key)
+{
+    return findLinkElementIn(linkDefs, key);
 }
 
 bool assignLinkAt(XmlDocument& linkDefs, const LinkKey& key, std::string_view zelAlarm,
@@ -192,12 +217,12 @@ bool removeLinkAt(XmlDocument& linkDefs, const LinkKey& key)
     return link && link.parent().remove_child(link);
 }
 
-std::optional<LinkAssignment> readLinkAssignment(pugi::xml_node node)
+std::optional<LinkAssignment> readLinkAssignment(XmlConstNode node)
 {
     if (!node)
         return std::nullopt;
     LinkAssignment assignment{std::string(attributeValue(node, X::ZelAlarm)), std::nullopt};
-    if (const pugi::xml_attribute group = node.attribute(X::ZelGroup))
+    if (const XmlConstAttribute group = node.attribute(X::ZelGroup))
         assignment.zelGroup = group.value();
     return assignment;
 }
@@ -225,14 +250,14 @@ std::optional<LinkTarget> LookupLink(const XmlDocument& linkDefs, const XmlDocum
                                      std::string_view pcu, std::string_view text,
                                      std::string_view nr)
 {
-    const pugi::xml_node root = linkDefs.root();
+    const XmlConstNode root = linkDefs.root();
     if (!FindChildNode(root, X::Locations))
         return std::nullopt;
     const std::optional<LinkAssignment> general =
         readLinkAssignment(findException(FindChildNode(root, X::GeneralExceptions), nr));
     if (general && decidesAlone(*general)) // the locations could not change the result
         return resolveLinkTarget(&*general, nullptr, nullptr, zelDefs);
-    const pugi::xml_node link = findLocationLink(linkDefs, pcu, text);
+    const XmlConstNode link = findLocationLink(linkDefs, pcu, text);
     const std::optional<LinkAssignment> location = readLinkAssignment(link);
     const std::optional<LinkAssignment> exception = readLinkAssignment(findException(link, nr));
     return resolveLinkTarget(orNull(general), orNull(location), orNull(exception), zelDefs);
@@ -240,15 +265,15 @@ std::optional<LinkTarget> LookupLink(const XmlDocument& linkDefs, const XmlDocum
 
 int UnlinkedCount(const XmlDocument& linkDefs)
 {
-    const pugi::xml_node root = linkDefs.root();
+    const XmlConstNode root = linkDefs.root();
     if (std::string_view(root.name()) != kLinkDefsRoot)
         return 0;
     int count = 0;
-    const auto countExceptions = [&count](pugi::xml_node parent) {
-        for (const pugi::xml_node exception : parent.children(X::Exception))
+    const auto countExceptions = [&count](XmlConstNode parent) {
+        for (const XmlConstNode exception : parent.children(X::Exception))
             count += hasAssignedZelAlarm(exception) ? 0 : 1;
     };
-    for (const pugi::xml_node link : FindChildNode(root, X::Locations).children(X::Location)) {
+    for (const XmlConstNode link : FindChildNode(root, X::Locations).children(X::Location)) {
         count += hasAssignedZelAlarm(link) ? 0 : 1;
         countExceptions(link);
     }
@@ -258,11 +283,11 @@ int UnlinkedCount(const XmlDocument& linkDefs)
 
 bool AllLinksAssigned(const XmlDocument& linkDefs)
 {
-    const pugi::xml_node root = linkDefs.root();
+    const XmlConstNode root = linkDefs.root();
     if (std::string_view(root.name()) != kLinkDefsRoot)
         return false;
-    const pugi::xml_node locations = FindChildNode(root, X::Locations);
-    for (const pugi::xml_node link : locations.children(X::Location)) {
+    const XmlConstNode locations = FindChildNode(root, X::Locations);
+    for (const XmlConstNode link : locations.children(X::Location)) {
         if (!hasAssignedZelAlarm(link) || !allExceptionsAssigned(link))
             return false;
     }

@@ -31,11 +31,12 @@ inline constexpr std::string_view GeneralExceptionsPcu = "--";
 // reader, the look-ups and every edit compare keys by this rule, so a link stored either way
 // is found by the rows that show it.
 std::string_view locationKeyPart(std::string_view value);
-bool hasLocationKey(pugi::xml_node link, std::string_view pcu, std::string_view text);
+bool hasLocationKey(XmlConstNode link, std::string_view pcu, std::string_view text);
 
 // The first location link with the key (pcu, text); null when there is none.
-pugi::xml_node findLocationLink(const XmlDocument& linkDefs, std::string_view pcu,
-                                std::string_view text);
+pugi::xml_node findLocationLink(XmlDocument& linkDefs, std::string_view pcu, std::string_view text);
+XmlConstNode findLocationLink(const XmlDocument& linkDefs, std::string_view pcu,
+                              std::string_view text);
 
 // Sets the assignment of a location link (empty exceptNr), of one of its exceptions, or,
 // for pcu "--", of a general exception. Never creates a location link. False when the
@@ -74,7 +75,8 @@ struct LinkKey
 };
 
 // The element of the key; null when it is not in the document.
-pugi::xml_node findLinkElement(const XmlDocument& linkDefs, const LinkKey& key);
+pugi::xml_node findLinkElement(XmlDocument& linkDefs, const LinkKey& key);
+XmlConstNode findLinkElement(const XmlDocument& linkDefs, const LinkKey& key);
 
 // Sets the ZEL alarm and group of the key's element, as AssignLink does for it: a location
 // exception that is missing is appended to its location link, a general exception to its
@@ -105,7 +107,7 @@ struct LinkAssignment
 };
 
 // Nothing for a null node.
-std::optional<LinkAssignment> readLinkAssignment(pugi::xml_node node);
+std::optional<LinkAssignment> readLinkAssignment(XmlConstNode node);
 
 // The result of a look-up from what was found for the office alarm, each null when there is
 // none: the general exception for its alarm type, its location link, and that link's own

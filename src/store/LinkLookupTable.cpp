@@ -7,17 +7,17 @@ namespace X = LinkDefsXml;
 
 LinkLookupTable::LinkLookupTable(const XmlDocument& linkDefs)
 {
-    const pugi::xml_node root = linkDefs.root();
-    const pugi::xml_node locations = FindChildNode(root, X::Locations);
+    const XmlConstNode root = linkDefs.root();
+    const XmlConstNode locations = FindChildNode(root, X::Locations);
     m_hasLocations = bool(locations);
     forEachInSearchOrder(locations, X::Location,
-                         [this](pugi::xml_node link) { addLocationLink(link); });
+                         [this](XmlConstNode link) { addLocationLink(link); });
     addExceptions(m_generalExceptions, FindChildNode(root, X::GeneralExceptions), {});
 }
 
 // A link hidden behind an earlier one with the same key is never found, nor are its
 // exceptions. Keys follow the location key rule of LinkDefs.h.
-void LinkLookupTable::addLocationLink(pugi::xml_node link)
+void LinkLookupTable::addLocationLink(XmlConstNode link)
 {
     const std::string_view pcu = locationKeyPart(attributeValue(link, X::Pcu));
     const std::string_view text = locationKeyPart(attributeValue(link, X::Text));
@@ -26,11 +26,11 @@ void LinkLookupTable::addLocationLink(pugi::xml_node link)
         addExceptions(m_locationExceptions, link, {pcu, text});
 }
 
-void LinkLookupTable::addExceptions(Assignments& into, pugi::xml_node parent,
+void LinkLookupTable::addExceptions(Assignments& into, XmlConstNode parent,
                                     std::initializer_list<std::string_view> owner)
 {
-    forEachInSearchOrder(parent, X::Exception, [&](pugi::xml_node exception) {
-        const pugi::xml_attribute nr = exception.attribute(X::Nr);
+    forEachInSearchOrder(parent, X::Exception, [&](XmlConstNode exception) {
+        const XmlConstAttribute nr = exception.attribute(X::Nr);
         if (!nr)
             return;
         std::string key = joinKey(owner) + joinKey({nr.value()});

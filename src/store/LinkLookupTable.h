@@ -33,8 +33,8 @@ public:
 private:
     using Assignments = std::unordered_map<std::string, LinkAssignment>;
 
-    void addLocationLink(pugi::xml_node link);
-    static void addExceptions(Assignments& into, pugi::xml_node parent,
+    void addLocationLink(XmlConstNode link);
+    static void addExceptions(Assignments& into, XmlConstNode parent,
                               std::initializer_list<std::string_view> owner);
     static const LinkAssignment* find(const Assignments& in,
                                       std::initializer_list<std::string_view> key);

@@ -1,24 +1,48 @@
 #pragma once
 
+#include "XmlConstNode.h"
+
 #include <pugixml.hpp>
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+// The same walk serves writable nodes (inside an edit) and read-only ones.
+namespace SearchOrderStep {
+inline pugi::xml_node firstChild(pugi::xml_node node)
+{
+    return node.first_child();
+}
+inline XmlConstNode firstChild(XmlConstNode node)
+{
+    return node.firstChild();
+}
+inline pugi::xml_node nextSibling(pugi::xml_node node)
+{
+    return node.next_sibling();
+}
+inline XmlConstNode nextSibling(XmlConstNode node)
+{
+    return node.nextSibling();
+}
+} // namespace SearchOrderStep
+
 // The elements named name below parent, in the order FindChildNode tries them: document order,
 // descending only through elements of that same name. visit(node) returns true to stop; the
 // node it stopped at is returned (null when it never stopped).
-template <typename Visit>
-pugi::xml_node findInSearchOrder(pugi::xml_node parent, std::string_view name, const Visit& visit)
+template <typename Node, typename Visit>
+Node findInSearchOrder(Node parent, std::string_view name, const Visit& visit)
 {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    using SearchOrderStep::firstChild;
+    using SearchOrderStep::nextSibling;
+    for (Node child = firstChild(parent); child; child = nextSibling(child)) {
         if (child.type() != pugi::node_element || name != child.name())
             continue;
         if (visit(child))
             return child;
-        if (child.first_child()) {
-            if (const pugi::xml_node found = findInSearchOrder(child, name, visit))
+        if (firstChild(child)) {
+            if (const Node found = findInSearchOrder(child, name, visit))
                 return found;
         }
     }
@@ -26,10 +50,10 @@ pugi::xml_node findInSearchOrder(pugi::xml_node parent, std::string_view name, c
 }
 
 // Every element of findInSearchOrder, without stopping.
-template <typename Visit>
-void forEachInSearchOrder(pugi::xml_node parent, std::string_view name, const Visit& visit)
+template <typename Node, typename Visit>
+void forEachInSearchOrder(Node parent, std::string_view name, const Visit& visit)
 {
-    findInSearchOrder(parent, name, [&visit](pugi::xml_node node) {
+    findInSearchOrder(parent, name, [&visit](Node node) {
         visit(node);
         return false;
     });

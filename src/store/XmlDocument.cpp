@@ -73,10 +73,10 @@ void declareLatin1(pugi::xml_document& dom)
     encoding = kEncoding;
 }
 
-bool matches(pugi::xml_node node, const AttributeFilter& filter)
+template <typename Node> bool matches(Node node, const AttributeFilter& filter)
 {
     for (const auto& [name, value] : filter) {
-        const pugi::xml_attribute attr = node.attribute(name.c_str());
+        const auto attr = node.attribute(name.c_str());
         if (!attr || value != attr.value())
             return false;
     }
@@ -97,12 +97,36 @@ pugi::xml_parse_result XmlDocument::parse(std::string text)
     return result;
 }
 
-pugi::xml_node XmlDocument::rootForNameCheck() const
+namespace {
+
+bool isDeclarationName(const char* name)
+{
+    return QString::fromUtf8(name).toUpper() == QLatin1String("XML");
+}
+
+} // namespace
+
+pugi::xml_node XmlDocument::rootForNameCheck()
 {
     pugi::xml_node first = m_dom.first_child();
-    if (first && QString::fromUtf8(first.name()).toUpper() == QLatin1String("XML"))
+    if (first && isDeclarationName(first.name()))
         return first.next_sibling();
     return first;
+}
+
+XmlConstNode XmlDocument::rootForNameCheck() const
+{
+    const XmlConstNode first = documentNode().firstChild();
+    if (first && isDeclarationName(first.name()))
+        return first.nextSibling();
+    return first;
+}
+
+pugi::xml_node XmlDocument::writable(XmlConstNode node)
+{
+    if (!node || node.m_node.root() != m_dom)
+        return {};
+    return node.m_node;
 }
 
 OpenResult OpenXmlDocument(XmlDocumentHandle& handle, const QString& path,
@@ -150,4 +174,10 @@ pugi::xml_node FindChildNode(pugi::xml_node start, std::string_view name,
 {
     return findInSearchOrder(start, name,
                              [&filter](pugi::xml_node child) { return matches(child, filter); });
+}
+
+XmlConstNode FindChildNode(XmlConstNode start, std::string_view name, const AttributeFilter& filter)
+{
+    return findInSearchOrder(start, name,
+                             [&filter](XmlConstNode child) { return matches(child, filter); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XmlConstNode.h"
 #include "XmlText.h"
 
 #include <QString>
@@ -15,11 +16,15 @@
 // One instance of an XML document. Empty (no content) until opened; a
 // document that failed to parse stays empty, because the parser keeps a
 // partial tree that must never be taken for the file's content.
+//
+// Only a writable document hands out writable nodes; its const side reads through
+// XmlConstNode, so that a change cannot bypass the owner's edit.
 class XmlDocument
 {
 public:
     pugi::xml_document& dom() { return m_dom; }
-    const pugi::xml_document& dom() const { return m_dom; }
+    // The document node itself (the declaration and the root are its children), to read.
+    XmlConstNode documentNode() const { return XmlConstNode(m_dom); }
 
     bool hasContent() const { return bool(m_dom.first_child()); }
     // Discards the content so that the next open reads the file again.
@@ -34,10 +39,23 @@ public:
     pugi::xml_parse_result parse(std::string text);
 
     // The root element: the document element of the tree.
-    pugi::xml_node root() const { return m_dom.document_element(); }
+    pugi::xml_node root() { return m_dom.document_element(); }
+    XmlConstNode root() const { return XmlConstNode(m_dom.document_element()); }
     // The element that name checks look at: the first child node, or its next
     // sibling when the first is the XML declaration.
-    pugi::xml_node rootForNameCheck() const;
+    pugi::xml_node rootForNameCheck();
+    XmlConstNode rootForNameCheck() const;
+
+    // The writable node behind a node read from this document, for an edit whose target was
+    // found earlier through the const view (the status walk keeps its place that way). Null for
+    // a node of another document. Needs the writable document, which only an edit hands out.
+    pugi::xml_node writable(XmlConstNode node);
+
+    // The content as an ISO-8859-1 file would hold it (see serializeLatin1).
+    [[nodiscard]] Latin1Xml toLatin1(XmlLayout layout = XmlLayout::Indented) const
+    {
+        return serializeLatin1(m_dom, layout);
+    }
 
 private:
     // The text that parse() left the tree's strings in; on the heap of its own, so that
@@ -45,6 +63,10 @@ private:
     std::unique_ptr<std::string> m_text;
     pugi::xml_document m_dom;
 };
+
+// The node type a document hands out: writable from a writable document, read-only from a
+// const one. Finders written once for both take the document as a template parameter.
+template <typename Document> using XmlNodeOf = decltype(std::declval<Document&>().root());
 
 // A handle may be empty; opening creates the instance.
 using XmlDocumentHandle = std::unique_ptr<XmlDocument>;
@@ -96,3 +118,5 @@ SaveResult SaveXmlDocument(const XmlDocumentHandle& handle, const QString& path,
 // descends only through elements of that same name.
 pugi::xml_node FindChildNode(pugi::xml_node start, std::string_view name,
                              const AttributeFilter& filter = {});
+XmlConstNode FindChildNode(XmlConstNode start, std::string_view name,
+                           const AttributeFilter& filter = {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmlConstNode.h"
+
 #include <pugixml.hpp>
 
 #include <string_view>
@@ -12,6 +14,7 @@ void setNodeAttribute(pugi::xml_node node, const char* name, std::string_view va
 
 // The value of the attribute, empty when absent.
 std::string_view attributeValue(pugi::xml_node node, const char* name);
+std::string_view attributeValue(XmlConstNode node, const char* name);
 
 // The first child named name (found as FindChildNode finds it), appended at the end of the
 // parent when there is none.
@@ -23,6 +26,7 @@ std::string_view orNotGiven(std::string_view value);
 // The value of the attribute, the placeholder only when it is absent: an empty value the
 // office server gave stays empty.
 std::string_view attributeOrNotGiven(pugi::xml_node node, const char* name);
+std::string_view attributeOrNotGiven(XmlConstNode node, const char* name);
 
 // Stored for a pcu, location, text or nr that the office server did not give.
 inline constexpr std::string_view NotGivenValue = "-\\-";

@@ -11,18 +11,18 @@ namespace X = ZelDefsXml;
 
 namespace {
 
-std::optional<long long> codeOf(pugi::xml_node node)
+template <typename Node> std::optional<long long> codeOf(Node node)
 {
     return zelCodeValue(attributeValue(node, X::Code));
 }
 
 // Visits the first child of each code, and the first of each Code text that is no number
 // (with code 0 and that text).
-template <typename Visit> void forEachCoded(pugi::xml_node parent, const char* name, Visit visit)
+template <typename Visit> void forEachCoded(XmlConstNode parent, const char* name, Visit visit)
 {
     std::set<long long> seen;
     std::set<std::string, std::less<>> seenInvalid;
-    for (const pugi::xml_node child : parent.children(name)) {
+    for (const XmlConstNode child : parent.children(name)) {
         if (const std::optional<long long> code = codeOf(child)) {
             if (seen.insert(*code).second)
                 visit(child, *code, std::optional<std::string>());
@@ -45,7 +45,8 @@ void writeItem(pugi::xml_node element, const ZelItemData& data, bool alarm)
 }
 
 // Whether the element is named by the code (or, when invalidCode is set, by that Code text).
-bool hasCode(pugi::xml_node element, long long code, const std::optional<std::string>& invalidCode)
+template <typename Node>
+bool hasCode(Node element, long long code, const std::optional<std::string>& invalidCode)
 {
     const std::optional<long long> value = codeOf(element);
     if (invalidCode)
@@ -53,16 +54,18 @@ bool hasCode(pugi::xml_node element, long long code, const std::optional<std::st
     return value == code;
 }
 
-pugi::xml_node findByInvalidCode(pugi::xml_node parent, const char* name, const std::string& text)
+template <typename Node>
+Node findByInvalidCode(Node parent, const char* name, const std::string& text)
 {
-    for (const pugi::xml_node child : parent.children(name)) {
+    for (const Node child : parent.children(name)) {
         if (hasCode(child, 0, text))
             return child;
     }
     return {};
 }
 
-pugi::xml_node findLocation(const XmlDocument& zelDefs, const ZelItemKey& key)
+template <typename Document>
+XmlNodeOf<Document> findLocation(Document& zelDefs, const ZelItemKey& key)
 {
     if (key.invalidLocationCode)
         return findByInvalidCode(zelDefs.root(), X::Location, *key.invalidLocationCode);
@@ -70,9 +73,9 @@ pugi::xml_node findLocation(const XmlDocument& zelDefs, const ZelItemKey& key)
 }
 
 // The element of the key: its location, or that location's alarm.
-pugi::xml_node findItem(const XmlDocument& zelDefs, const ZelItemKey& key)
+template <typename Document> XmlNodeOf<Document> findItem(Document& zelDefs, const ZelItemKey& key)
 {
-    const pugi::xml_node location = findLocation(zelDefs, key);
+    const XmlNodeOf<Document> location = findLocation(zelDefs, key);
     if (!location || key.isLocation())
         return location;
     if (key.invalidAlarmCode)
@@ -91,11 +94,11 @@ void removeWithCode(pugi::xml_node parent, const char* name, long long code,
     }
 }
 
-std::vector<ZelAlarmEntry> alarmsOf(pugi::xml_node location)
+std::vector<ZelAlarmEntry> alarmsOf(XmlConstNode location)
 {
     std::vector<ZelAlarmEntry> alarms;
     forEachCoded(location, X::Alarm,
-                 [&](pugi::xml_node alarm, long long code, std::optional<std::string> invalid) {
+                 [&](XmlConstNode alarm, long long code, std::optional<std::string> invalid) {
                      alarms.push_back(
                          {code, std::string(attributeValue(alarm, X::Name)), std::move(invalid)});
                  });
@@ -108,7 +111,7 @@ std::vector<ZelLocationEntry> readZelCatalogue(const XmlDocument& zelDefs, ZelCa
 {
     std::vector<ZelLocationEntry> entries;
     forEachCoded(zelDefs.root(), X::Location,
-                 [&](pugi::xml_node location, long long code, std::optional<std::string> invalid) {
+                 [&](XmlConstNode location, long long code, std::optional<std::string> invalid) {
                      ZelLocationEntry entry{code,
                                             std::string(attributeValue(location, X::Name)),
                                             {},
@@ -128,7 +131,7 @@ std::vector<ZelAlarmEntry> readZelAlarms(const XmlDocument& zelDefs, const ZelIt
 
 std::optional<ZelItemData> readZelItem(const XmlDocument& zelDefs, const ZelItemKey& key)
 {
-    const pugi::xml_node element = findItem(zelDefs, key);
+    const XmlConstNode element = findItem(zelDefs, key);
     if (!element)
         return std::nullopt;
     ZelItemData data;

@@ -8,21 +8,40 @@ namespace {
 
 // In FindChildNode's order, so that the element found is the one the search by text found
 // whenever the codes are written alike.
-pugi::xml_node findByCode(pugi::xml_node parent, const char* name, long long code)
+template <typename Node> Node findByCode(Node parent, const char* name, long long code)
 {
-    return findInSearchOrder(parent, name, [code](pugi::xml_node node) {
+    return findInSearchOrder(parent, name, [code](Node node) {
         return zelCodeValue(attributeValue(node, ZelDefsXml::Code)) == code;
     });
 }
 
+template <typename Document>
+XmlNodeOf<Document> findZelAlarmOf(Document& zelDefs, const ZelAlarmRef& ref)
+{
+    const XmlNodeOf<Document> location = findZelLocation(zelDefs, ref.location);
+    if (!location)
+        return {};
+    return findZelAlarmIn(location, ref.alarm);
+}
+
+ZelAlarmRef refOrNone(std::string_view ref)
+{
+    return ZelAlarmRef::parse(ref).value_or(ZelAlarmRef{});
+}
+
 } // namespace
 
-int zelAlarmCount(pugi::xml_node alarm, const char* name)
+int zelAlarmCount(XmlConstNode alarm, const char* name)
 {
     return storedCountValue(attributeValue(alarm, name)).value_or(0);
 }
 
-pugi::xml_node findZelLocation(const XmlDocument& zelDefs, long long code)
+pugi::xml_node findZelLocation(XmlDocument& zelDefs, long long code)
+{
+    return findByCode(zelDefs.root(), ZelDefsXml::Location, code);
+}
+
+XmlConstNode findZelLocation(const XmlDocument& zelDefs, long long code)
 {
     return findByCode(zelDefs.root(), ZelDefsXml::Location, code);
 }
@@ -32,17 +51,29 @@ pugi::xml_node findZelAlarmIn(pugi::xml_node location, long long code)
     return findByCode(location, ZelDefsXml::Alarm, code);
 }
 
-pugi::xml_node findZelAlarm(const XmlDocument& zelDefs, const ZelAlarmRef& ref)
+XmlConstNode findZelAlarmIn(XmlConstNode location, long long code)
 {
-    const pugi::xml_node location = findZelLocation(zelDefs, ref.location);
-    if (!location)
-        return {};
-    return findZelAlarmIn(location, ref.alarm);
+    return findByCode(location, ZelDefsXml::Alarm, code);
 }
 
-pugi::xml_node findZelAlarm(const XmlDocument& zelDefs, std::string_view ref)
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, const ZelAlarmRef& ref)
 {
-    return findZelAlarm(zelDefs, ZelAlarmRef::parse(ref).value_or(ZelAlarmRef{}));
+    return findZelAlarmOf(zelDefs, ref);
+}
+
+XmlConstNode findZelAlarm(const XmlDocument& zelDefs, const ZelAlarmRef& ref)
+{
+    return findZelAlarmOf(zelDefs, ref);
+}
+
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, std::string_view ref)
+{
+    return findZelAlarmOf(zelDefs, refOrNone(ref));
+}
+
+XmlConstNode findZelAlarm(const XmlDocument& zelDefs, std::string_view ref)
+{
+    return findZelAlarmOf(zelDefs, refOrNone(ref));
 }
 
 bool ZelAlarmExists(const XmlDocument& zelDefs, std::string_view ref)

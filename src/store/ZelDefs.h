@@ -19,18 +19,22 @@ inline constexpr const char* Repeat = "Repeat";
 
 // A count of an Alarm (GroupDelay in seconds, Repeat in minutes): 0 when the element or the
 // attribute is missing or its value is no whole number (ZelCode.h).
-int zelAlarmCount(pugi::xml_node alarm, const char* name);
+int zelAlarmCount(XmlConstNode alarm, const char* name);
 
 // The first Location under the catalogue root whose Code has the value code, and the first
 // Alarm of a location with that value; codes are compared as numbers (ZelCode.h), so "012"
 // is found as 12. Null when there is none.
-pugi::xml_node findZelLocation(const XmlDocument& zelDefs, long long code);
+pugi::xml_node findZelLocation(XmlDocument& zelDefs, long long code);
+XmlConstNode findZelLocation(const XmlDocument& zelDefs, long long code);
 pugi::xml_node findZelAlarmIn(pugi::xml_node location, long long code);
+XmlConstNode findZelAlarmIn(XmlConstNode location, long long code);
 
 // The Alarm element that the reference names. A stored text that is no reference is looked up
 // as location 0, alarm 0, which the catalogue does not hold unless a file put them there.
-pugi::xml_node findZelAlarm(const XmlDocument& zelDefs, const ZelAlarmRef& ref);
-pugi::xml_node findZelAlarm(const XmlDocument& zelDefs, std::string_view ref);
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, const ZelAlarmRef& ref);
+XmlConstNode findZelAlarm(const XmlDocument& zelDefs, const ZelAlarmRef& ref);
+pugi::xml_node findZelAlarm(XmlDocument& zelDefs, std::string_view ref);
+XmlConstNode findZelAlarm(const XmlDocument& zelDefs, std::string_view ref);
 
 bool ZelAlarmExists(const XmlDocument& zelDefs, std::string_view ref);
 

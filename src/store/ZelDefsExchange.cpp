@@ -24,23 +24,23 @@ constexpr long long LocationCodeMax = 9999;
 constexpr long long AlarmCodeMax = 99;
 constexpr long long SystemLocation = 9999;
 
-bool hasCodeAndName(pugi::xml_node node)
+bool hasCodeAndName(XmlConstNode node)
 {
     return node.attribute(X::Code) && node.attribute(X::Name);
 }
 
-std::optional<long long> codeValue(pugi::xml_node node)
+std::optional<long long> codeValue(XmlConstNode node)
 {
     return zelCodeValue(attributeValue(node, X::Code));
 }
 
-bool inRange(pugi::xml_node node, long long max)
+bool inRange(XmlConstNode node, long long max)
 {
     const std::optional<long long> code = codeValue(node);
     return code && *code >= 1 && *code <= max;
 }
 
-QString codeProblem(pugi::xml_node node)
+QString codeProblem(XmlConstNode node)
 {
     return u"Code \""_s + QString::fromUtf8(attributeValue(node, X::Code)) + u"\" of "_s +
            QString::fromUtf8(node.name()) + u" \""_s +
@@ -48,22 +48,22 @@ QString codeProblem(pugi::xml_node node)
 }
 
 // Every code the merge reads as a number must be one; empty when all are.
-QString findBadCode(pugi::xml_node fileRoot)
+QString findBadCode(XmlConstNode fileRoot)
 {
-    for (const pugi::xml_node location : fileRoot.children()) {
-        if (location.type() != pugi::node_element)
+    for (const XmlConstNode location : fileRoot.children()) {
+        if (!location.isElement())
             continue;
         if (hasCodeAndName(location) && !codeValue(location))
             return codeProblem(location);
-        for (const pugi::xml_node alarm : location.children()) {
-            if (alarm.type() == pugi::node_element && hasCodeAndName(alarm) && !codeValue(alarm))
+        for (const XmlConstNode alarm : location.children()) {
+            if (alarm.isElement() && hasCodeAndName(alarm) && !codeValue(alarm))
                 return codeProblem(alarm);
         }
     }
     return {};
 }
 
-std::optional<QString> systemAlarmName(pugi::xml_node location, long long alarmCode)
+std::optional<QString> systemAlarmName(XmlConstNode location, long long alarmCode)
 {
     if (codeValue(location) != SystemLocation)
         return std::nullopt;
@@ -214,7 +214,7 @@ ZelImportResult loadExchangeFile(XmlDocumentHandle& file, const QString& path)
 
 ZelExportResult ExportZelDefs(const XmlDocument& zelDefs, const QString& path)
 {
-    const pugi::xml_node catalogue = zelDefs.dom().child(kZelDefsRoot);
+    const XmlConstNode catalogue = zelDefs.documentNode().child(kZelDefsRoot);
     if (!catalogue)
         return {ZelExportResult::NoCatalogue,
                 u"the document has no "_s + QLatin1String(kZelDefsRoot)};
@@ -225,19 +225,19 @@ ZelExportResult ExportZelDefs(const XmlDocument& zelDefs, const QString& path)
 
     XmlDocumentHandle exchange = std::make_unique<XmlDocument>();
     pugi::xml_node root = exchange->dom().append_child(ZelExchangeXml::Root);
-    const auto copyCodeAndName = [](pugi::xml_node from, pugi::xml_node to) {
-        if (const pugi::xml_attribute code = from.attribute(X::Code))
+    const auto copyCodeAndName = [](XmlConstNode from, pugi::xml_node to) {
+        if (const XmlConstAttribute code = from.attribute(X::Code))
             to.append_attribute(X::Code) = canonicalZelCode(code.value()).c_str();
-        if (const pugi::xml_attribute name = from.attribute(X::Name))
+        if (const XmlConstAttribute name = from.attribute(X::Name))
             to.append_attribute(X::Name) = name.value();
     };
-    for (const pugi::xml_node location : catalogue.children()) {
-        if (location.type() != pugi::node_element)
+    for (const XmlConstNode location : catalogue.children()) {
+        if (!location.isElement())
             continue;
         pugi::xml_node copy = root.append_child(X::Location);
         copyCodeAndName(location, copy);
-        for (const pugi::xml_node alarm : location.children()) {
-            if (alarm.type() == pugi::node_element)
+        for (const XmlConstNode alarm : location.children()) {
+            if (alarm.isElement())
                 copyCodeAndName(alarm, copy.append_child(X::Alarm));
         }
     }

@@ -18,18 +18,19 @@ constexpr long long RefAlarmMax = 99;
 
 // The location links, their exceptions and the general exceptions, as the clean-up has always
 // visited them: an exception without a number is no link.
-template <typename Visit> void forEachLink(const XmlDocument& linkDefs, Visit visit)
+// Writable nodes from a writable document, read-only ones from a const one.
+template <typename Document, typename Visit> void forEachLink(Document& linkDefs, Visit visit)
 {
-    const pugi::xml_node root = linkDefs.root();
-    for (const pugi::xml_node link : FindChildNode(root, L::Locations).children(L::Location)) {
+    using Node = XmlNodeOf<Document>;
+    const Node root = linkDefs.root();
+    for (const Node link : FindChildNode(root, L::Locations).children(L::Location)) {
         visit(link);
-        for (const pugi::xml_node exception : link.children(L::Exception)) {
+        for (const Node exception : link.children(L::Exception)) {
             if (exception.attribute(L::Nr))
                 visit(exception);
         }
     }
-    for (const pugi::xml_node exception :
-         FindChildNode(root, L::GeneralExceptions).children(L::Exception)) {
+    for (const Node exception : FindChildNode(root, L::GeneralExceptions).children(L::Exception)) {
         if (exception.attribute(L::Nr))
             visit(exception);
     }
@@ -101,7 +102,7 @@ DanglingLinkCount countDanglingLinks(const XmlDocument& linkDefs, const XmlDocum
                                      const ZelItemKey& deleted)
 {
     DanglingLinkCount count;
-    forEachLink(linkDefs, [&](pugi::xml_node link) {
+    forEachLink(linkDefs, [&](XmlConstNode link) {
         bool ofDeleted = false;
         bool other = false;
         for (const char* attribute : kReferences) {

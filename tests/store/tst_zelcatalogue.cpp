@@ -54,16 +54,23 @@ ZelItemKey invalidAlarmOf12(const char* code)
     return key;
 }
 
+void collectReferences(XmlConstNode parent, QStringList& refs)
+{
+    for (const XmlConstNode node : parent.children()) {
+        if (!node.isElement())
+            continue;
+        if (node.attribute("zel_alarm") || node.attribute("zel_group"))
+            refs << QString::fromUtf8(node.attribute("zel_alarm").value()) + u'|' +
+                        QString::fromUtf8(node.attribute("zel_group").value());
+        collectReferences(node, refs);
+    }
+}
+
 // The references of every element that holds one, in document order: "alarm|group".
 QStringList references(const XmlDocument& linkDefs)
 {
     QStringList refs;
-    for (const pugi::xpath_node found :
-         linkDefs.dom().select_nodes("//*[@zel_alarm or @zel_group]")) {
-        const pugi::xml_node node = found.node();
-        refs << QString::fromUtf8(node.attribute("zel_alarm").value()) + u'|' +
-                    QString::fromUtf8(node.attribute("zel_group").value());
-    }
+    collectReferences(linkDefs.documentNode(), refs);
     return refs;
 }
 

@@ -1,7 +1,5 @@
 #include "ZelTreeFixture.h"
 
-#include <sstream>
-
 void ZelTreeFixture::setUpFixture()
 {
     FillLanguageTable(u"ENG"_s);
@@ -127,30 +125,49 @@ QString ZelTreeFixture::treeText() const
     return treeTextOf(pane());
 }
 
+namespace {
+
+QStringList attributeValues(XmlConstNode node)
+{
+    QStringList values;
+    for (XmlConstAttribute attr = node.firstAttribute(); attr; attr = attr.nextAttribute())
+        values << QString::fromUtf8(attr.value());
+    return values;
+}
+
+// The whole tree below node: element names, attributes in order, text and children.
+QString treeDump(XmlConstNode node)
+{
+    QString text = QString::fromUtf8(node.name()) + u'(';
+    for (XmlConstAttribute attr = node.firstAttribute(); attr; attr = attr.nextAttribute())
+        text += QString::fromUtf8(attr.name()) + u'=' + QString::fromUtf8(attr.value()) + u';';
+    text += u")\""_s + QString::fromUtf8(node.text()) + u"\"{"_s;
+    for (const XmlConstNode child : node.children()) {
+        if (child.isElement())
+            text += treeDump(child);
+    }
+    return text + u'}';
+}
+
+} // namespace
+
 QString ZelTreeFixture::catalogue() const
 {
     QString text;
-    for (const pugi::xml_node location : m_zelDefs->document()->root().children()) {
+    for (const XmlConstNode location : m_zelDefs->document()->root().children()) {
         text += u'[';
-        for (const pugi::xml_attribute attr : location.attributes())
-            text += QString::fromUtf8(attr.value()) + u' ';
-        for (const pugi::xml_node alarm : location.children()) {
-            text += u'(';
-            QStringList values;
-            for (const pugi::xml_attribute attr : alarm.attributes())
-                values << QString::fromUtf8(attr.value());
-            text += values.join(u' ') + u')';
-        }
+        for (const QString& value : attributeValues(location))
+            text += value + u' ';
+        for (const XmlConstNode alarm : location.children())
+            text += u'(' + attributeValues(alarm).join(u' ') + u')';
         text += u']';
     }
     DocumentOwner disk("ZelDefs.xml", kZelDefsRoot);
     if (!disk.open().ok())
         return u"(unreadable on disk)"_s;
-    std::ostringstream inMemory;
-    std::ostringstream onDisk;
-    m_zelDefs->document()->root().print(inMemory);
-    disk.document()->root().print(onDisk);
-    return inMemory.str() == onDisk.str() ? text : u"(disk differs) "_s + text;
+    const QString inMemory = treeDump(m_zelDefs->document()->root());
+    const QString onDisk = treeDump(disk.document()->root());
+    return inMemory == onDisk ? text : u"(disk differs) "_s + text;
 }
 
 QStringList ZelTreeFixture::columnCells(int column) const

@@ -42,26 +42,26 @@ QString storedAssignments()
     DocumentOwner disk("LinkDefs.xml", kLinkDefsRoot);
     if (!disk.open().ok())
         return u"(unreadable)"_s;
-    const auto value = [](pugi::xml_node node, const char* name) -> QString {
-        const pugi::xml_attribute attr = node.attribute(name);
+    const auto value = [](XmlConstNode node, const char* name) -> QString {
+        const XmlConstAttribute attr = node.attribute(name);
         return attr ? QString::fromUtf8(attr.value()) : u"~"_s;
     };
-    const auto assignment = [&](pugi::xml_node node, const char* key) -> QString {
+    const auto assignment = [&](XmlConstNode node, const char* key) -> QString {
         return value(node, key) + u'=' + value(node, LinkDefsXml::ZelAlarm) + u'/' +
                value(node, LinkDefsXml::ZelGroup);
     };
     QStringList parts;
-    const pugi::xml_node root = disk.document()->root();
-    for (const pugi::xml_node location : root.child(LinkDefsXml::Locations).children()) {
+    const XmlConstNode root = disk.document()->root();
+    for (const XmlConstNode location : root.child(LinkDefsXml::Locations).children()) {
         QString part = assignment(location, LinkDefsXml::Pcu);
         QStringList exceptions;
-        for (const pugi::xml_node exception : location.children())
+        for (const XmlConstNode exception : location.children())
             exceptions << assignment(exception, LinkDefsXml::Nr);
         if (!exceptions.isEmpty())
             part += u" ["_s + exceptions.join(u", "_s) + u']';
         parts << part;
     }
-    for (const pugi::xml_node exception : root.child(LinkDefsXml::GeneralExceptions).children())
+    for (const XmlConstNode exception : root.child(LinkDefsXml::GeneralExceptions).children())
         parts << u"G "_s + assignment(exception, LinkDefsXml::Nr);
     return parts.join(u"; "_s);
 }

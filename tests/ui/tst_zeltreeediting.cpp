@@ -296,7 +296,7 @@ void TstZelTreeEditing::namesAreCutThenTrimmed()
     click({});
     m_answers.push_back(enter(30, typed));
     QTest::mouseClick(button("tbAdd"), Qt::LeftButton);
-    const pugi::xml_node added =
+    const XmlConstNode added =
         FindChildNode(m_zelDefs->document()->root(), "Location", {{"Code", "30"}});
     QVERIFY(added);
     QCOMPARE(QString::fromUtf8(added.attribute("Name").value()), stored);

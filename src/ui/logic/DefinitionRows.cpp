@@ -26,19 +26,18 @@ public:
             m_row.widening |= std::uint8_t(1u << (column - 1));
     }
     // Writes the attribute when present and widens its column; "0" shows empty when zeroHides.
-    void writeAttribute(int column, pugi::xml_node node, const char* name, bool zeroHides)
+    void writeAttribute(int column, XmlConstNode node, const char* name, bool zeroHides)
     {
-        const pugi::xml_attribute attr = node.attribute(name);
+        const XmlConstAttribute attr = node.attribute(name);
         if (!attr)
             return;
         const bool hidden = zeroHides && std::string_view(attr.value()) == NoneAssigned;
         write(column, hidden ? QString() : QString::fromUtf8(attr.value()), true);
     }
     // The ZEL alarm or group as the row shows it, widening its column when widens.
-    void writeAssigned(int column, pugi::xml_node node, const char* name, bool zeroHides,
-                       bool widens)
+    void writeAssigned(int column, XmlConstNode node, const char* name, bool zeroHides, bool widens)
     {
-        const pugi::xml_attribute attr = node.attribute(name);
+        const XmlConstAttribute attr = node.attribute(name);
         if (!attr)
             return;
         const bool none = zeroHides && std::string_view(attr.value()) == NoneAssigned;
@@ -51,28 +50,28 @@ private:
     DefinitionRow& m_row;
 };
 
-QString alarmCell(pugi::xml_node exception)
+QString alarmCell(XmlConstNode exception)
 {
     QString cell = QString::fromUtf8(exception.attribute(X::Nr).value()) + u": ";
-    if (const pugi::xml_attribute text = exception.attribute(X::Text))
+    if (const XmlConstAttribute text = exception.attribute(X::Text))
         cell += QString::fromUtf8(text.value());
     return cell;
 }
 
 // The Alarm, ZEL Alarm and Group cells of an exception; a ZEL alarm "0" shows as stored.
-void writeException(RowWriter& row, pugi::xml_node exception)
+void writeException(RowWriter& row, XmlConstNode exception)
 {
     row.write(C::Alarm, alarmCell(exception), true);
     row.writeAssigned(C::ZelAlarm, exception, X::ZelAlarm, false, false);
     row.writeAssigned(C::Group, exception, X::ZelGroup, true, true);
 }
 
-std::string attributeText(pugi::xml_node node, const char* name)
+std::string attributeText(XmlConstNode node, const char* name)
 {
     return node.attribute(name).value();
 }
 
-DefinitionRow locationRow(pugi::xml_node location)
+DefinitionRow locationRow(XmlConstNode location)
 {
     DefinitionRow row;
     row.key = {DefinitionKey::Location,
@@ -80,7 +79,7 @@ DefinitionRow locationRow(pugi::xml_node location)
                attributeText(location, X::Text),
                {}};
     RowWriter writer(row);
-    if (const pugi::xml_attribute pcu = location.attribute(X::Pcu)) {
+    if (const XmlConstAttribute pcu = location.attribute(X::Pcu)) {
         const bool notGiven = std::string_view(pcu.value()) == PcuNotGiven;
         writer.write(C::Pcu, notGiven ? QString() : QString::fromUtf8(pcu.value()), true);
     }
@@ -91,23 +90,23 @@ DefinitionRow locationRow(pugi::xml_node location)
     return row;
 }
 
-template <typename Visit> void forEachException(pugi::xml_node parent, const Visit& visit)
+template <typename Visit> void forEachException(XmlConstNode parent, const Visit& visit)
 {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element && child.attribute(X::Nr))
+    for (XmlConstNode child = parent.firstChild(); child; child = child.nextSibling()) {
+        if (child.isElement() && child.attribute(X::Nr))
             visit(child);
     }
 }
 
-void appendLocations(std::vector<DefinitionRow>& rows, pugi::xml_node locations)
+void appendLocations(std::vector<DefinitionRow>& rows, XmlConstNode locations)
 {
-    for (pugi::xml_node location = locations.first_child(); location;
-         location = location.next_sibling()) {
-        if (location.type() != pugi::node_element)
+    for (XmlConstNode location = locations.firstChild(); location;
+         location = location.nextSibling()) {
+        if (!location.isElement())
             continue;
         rows.push_back(locationRow(location));
         const std::size_t locationIndex = rows.size() - 1;
-        forEachException(location, [&](pugi::xml_node exception) {
+        forEachException(location, [&](XmlConstNode exception) {
             DefinitionRow row;
             row.key = rows[locationIndex].key;
             row.key.kind = DefinitionKey::LocationException;
@@ -121,10 +120,10 @@ void appendLocations(std::vector<DefinitionRow>& rows, pugi::xml_node locations)
     }
 }
 
-void appendGeneralExceptions(std::vector<DefinitionRow>& rows, pugi::xml_node exceptions,
+void appendGeneralExceptions(std::vector<DefinitionRow>& rows, XmlConstNode exceptions,
                              const QString& generalExceptionText)
 {
-    forEachException(exceptions, [&](pugi::xml_node exception) {
+    forEachException(exceptions, [&](XmlConstNode exception) {
         DefinitionRow row;
         row.key = {DefinitionKey::GeneralException, {}, {}, attributeText(exception, X::Nr)};
         RowWriter writer(row);
@@ -141,7 +140,7 @@ std::vector<DefinitionRow> buildDefinitionRows(const XmlDocument& linkDefs,
                                                const QString& generalExceptionText)
 {
     std::vector<DefinitionRow> rows;
-    const pugi::xml_node root = linkDefs.root();
+    const XmlConstNode root = linkDefs.root();
     appendLocations(rows, FindChildNode(root, X::Locations));
     appendGeneralExceptions(rows, FindChildNode(root, X::GeneralExceptions), generalExceptionText);
     return rows;
