@@ -90,7 +90,7 @@ DocumentSnapshot ChannelHost::snapshot(AttachedDocument document) const
     const Tracked& entry = tracked(document);
     DocumentSnapshot result{document, entry.version, {}};
     if (const XmlDocument* xml = entry.owner->document()) {
-        const Latin1Xml bytes = serializeLatin1(xml->dom());
+        const Latin1Xml bytes = xml->toLatin1();
         result.fileBytes = QByteArray::fromStdString(bytes.bytes);
     }
     return result;

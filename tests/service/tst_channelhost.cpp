@@ -40,9 +40,8 @@ QCborValue assignEdit(const char* pcu, const char* text, const char* zelAlarm)
 
 QByteArray bytesOf(const DocumentOwner& owner)
 {
-    return owner.document()
-               ? QByteArray::fromStdString(serializeLatin1(owner.document()->dom()).bytes)
-               : QByteArray();
+    return owner.document() ? QByteArray::fromStdString(owner.document()->toLatin1().bytes)
+                            : QByteArray();
 }
 
 QByteArray headerOf(quint32 size)

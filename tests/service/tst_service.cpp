@@ -345,7 +345,7 @@ void TstService::windowAttachesToTheService()
     const XmlDocument* linkDefs = window.replica(AttachedDocument::LinkDefs).document();
     QVERIFY(linkDefs && linkDefs->root());
     QCOMPARE(QString::fromUtf8(linkDefs->root().name()), QStringLiteral("ZelPOLinkDefs"));
-    QVERIFY(linkDefs->root().first_child());
+    QVERIFY(linkDefs->root().firstChild());
     QVERIFY(window.replica(AttachedDocument::ZelDefs).document());
     QCOMPARE(window.client().serverProgram(), QStringLiteral(ZELPO_VERSION));
 

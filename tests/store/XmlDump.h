@@ -9,13 +9,13 @@
 // A compact text of elements for comparing trees in tests: name(attr=value|...){children},
 // siblings separated by ";". Attribute order is part of the text on purpose: the documents
 // are written in the order their attributes were created.
-inline QString DumpNode(pugi::xml_node node);
+inline QString DumpNode(XmlConstNode node);
 
-inline QString DumpChildren(pugi::xml_node parent)
+inline QString DumpChildren(XmlConstNode parent)
 {
     QString text;
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
+    for (XmlConstNode child = parent.firstChild(); child; child = child.nextSibling()) {
+        if (!child.isElement())
             continue;
         if (!text.isEmpty())
             text += u';';
@@ -24,10 +24,10 @@ inline QString DumpChildren(pugi::xml_node parent)
     return text;
 }
 
-inline QString DumpAttributes(pugi::xml_node node)
+inline QString DumpAttributes(XmlConstNode node)
 {
     QString text;
-    for (const pugi::xml_attribute attr : node.attributes()) {
+    for (XmlConstAttribute attr = node.firstAttribute(); attr; attr = attr.nextAttribute()) {
         if (!text.isEmpty())
             text += u'|';
         text += QString::fromUtf8(attr.name()) + u'=' + QString::fromUtf8(attr.value());
@@ -35,7 +35,7 @@ inline QString DumpAttributes(pugi::xml_node node)
     return text;
 }
 
-inline QString DumpNode(pugi::xml_node node)
+inline QString DumpNode(XmlConstNode node)
 {
     QString text = QString::fromUtf8(node.name()) + u'(' + DumpAttributes(node) + u')';
     const QString children = DumpChildren(node);
