@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(XmlLayout)
+
 namespace {
 
 std::string_view view(const QByteArray& bytes)
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void saveAndReload();
     void savedDeclarationFollowsTheBytes();
     void largeDocumentIsWrittenWhole();
+    void streamedSaveMatchesTheBytesInMemory_data();
+    void streamedSaveMatchesTheBytesInMemory();
 
 private:
     QStringList logLines() const;
@@ -273,6 +277,41 @@ void TstXmlText::largeDocumentIsWrittenWhole()
     QVERIFY(written.bytes.size() > 4 * 64 * 1024);
     QCOMPARE(written.dropped, kElements);
     QCOMPARE(written.bytes, expected);
+}
+
+void TstXmlText::streamedSaveMatchesTheBytesInMemory_data()
+{
+    QTest::addColumn<XmlLayout>("layout");
+    QTest::newRow("indented") << XmlLayout::Indented;
+    QTest::newRow("flat") << XmlLayout::Flat;
+}
+
+// A save streams the file in pieces instead of building it in memory first: the file holds
+// exactly the bytes of the whole document converted at once, and what was left out is
+// counted once for the save, wherever the pieces end.
+void TstXmlText::streamedSaveMatchesTheBytesInMemory()
+{
+    QFETCH(XmlLayout, layout);
+    constexpr int kElements = 20000;
+    const QString file = path("AlarmStatus.xml");
+    XmlDocumentHandle doc;
+    QVERIFY(OpenXmlDocument(doc, file, "POAlarmStatus"));
+    for (int i = 0; i < kElements; ++i) {
+        // é, the euro sign, a character beyond the basic plane, two controls and U+FFFE left
+        // out, an escape and a reference to a forbidden character kept as text.
+        const std::string n = std::to_string(i);
+        doc->root().append_child("Alarm").append_attribute("text") =
+            (n + " \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x01\x1f\xef\xbf\xbe&#1;<").c_str();
+    }
+    const Latin1Xml inMemory = serializeLatin1(doc->dom(), layout);
+    QVERIFY(inMemory.bytes.size() > 8 * 64 * 1024);
+    QCOMPARE(inMemory.dropped, 3 * kElements);
+
+    QVERIFY(SaveXmlDocument(doc, file, layout));
+    QCOMPARE(readFile(file), QByteArray::fromStdString(inMemory.bytes));
+    const QStringList dropped = logLines().filter(u"left out"_s);
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(dropped.first().contains(QString::number(3 * kElements)), qPrintable(dropped.first()));
 }
 
 QTEST_GUILESS_MAIN(TstXmlText)
