@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "WriteResult.h"
 
 #include <QByteArrayView>
@@ -15,7 +16,8 @@ WriteResult syncDirectoryOf(const QString& filePath);
 #endif
 
 #ifdef Q_OS_WIN
-// Windows: writes the bytes beside the target, flushes them and replaces the target with a
-// move that returns only once it is on disk.
-WriteResult replaceFileWriteThrough(const QString& path, QByteArrayView bytes);
+// Windows: writes the content beside the target, flushes it and replaces the target with a
+// move that returns only once it is on disk. The content runs once even when nothing can be
+// written, as writeFileAtomically promises.
+WriteResult replaceFileWriteThrough(const QString& path, const ByteSource& content);
 #endif

@@ -35,7 +35,7 @@ bool writeAll(HANDLE file, QByteArrayView bytes)
 
 } // namespace
 
-WriteResult replaceFileWriteThrough(const QString& path, QByteArrayView bytes)
+WriteResult replaceFileWriteThrough(const QString& path, const ByteSource& content)
 {
     const QString target = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     // One writer per document: a leftover of a crashed save is simply overwritten.
@@ -44,12 +44,22 @@ WriteResult replaceFileWriteThrough(const QString& path, QByteArrayView bytes)
     const QString tempShown = path + QStringLiteral(".new");
     const HANDLE file = CreateFileW(wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return WriteResult::failure(failureText("cannot create", tempShown));
-    const bool written = writeAll(file, bytes) && FlushFileBuffers(file);
-    const QString writeFailure = written ? QString() : failureText("cannot write", tempShown);
+    if (file == INVALID_HANDLE_VALUE) {
+        const QString createFailure = failureText("cannot create", tempShown);
+        content([](QByteArrayView) {});
+        return WriteResult::failure(createFailure);
+    }
+    // The reason is taken when the write fails: what the content does afterwards may change
+    // the last error.
+    QString writeFailure;
+    content([&](QByteArrayView piece) {
+        if (writeFailure.isEmpty() && !writeAll(file, piece))
+            writeFailure = failureText("cannot write", tempShown);
+    });
+    if (writeFailure.isEmpty() && !FlushFileBuffers(file))
+        writeFailure = failureText("cannot write", tempShown);
     CloseHandle(file);
-    if (!written) {
+    if (!writeFailure.isEmpty()) {
         DeleteFileW(wide(temp));
         return WriteResult::failure(writeFailure);
     }

@@ -21,6 +21,12 @@ void PoTraces::write(const QByteArray& bytes, const char* tag)
     }
 }
 
+void PoTraces::write(const std::string& bytes, const char* tag)
+{
+    if (TraceEnabled.load())
+        write(QByteArray::fromStdString(bytes), tag);
+}
+
 void PoTraces::writeDocument(const XmlDocument& document, const char* tag)
 {
     if (TraceEnabled.load())

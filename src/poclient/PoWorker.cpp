@@ -100,7 +100,7 @@ void processActiveAlarms(PoRequest& request, const std::string& answer)
 {
     PoTraces traces;
     // The answer exactly as the server sent it, whatever its encoding.
-    traces.write(QByteArray::fromStdString(answer), "00");
+    traces.write(answer, "00");
     auto read =
         std::make_unique<ActiveAlarmsAnswer>(ReadActiveAlarms(decodedAnswer(request, answer)));
     if (!read->listed) {

@@ -12,16 +12,39 @@ namespace {
 
 constexpr std::string_view kAnswerRoot = "active-alarms";
 
+// The attributes in one walk, each the first of its name as attribute() finds it: an answer
+// names every active alarm at every poll.
 ReportedAlarm reportedAlarm(pugi::xml_node reported)
 {
+    pugi::xml_attribute pcu, location, nr, text, start;
+    for (pugi::xml_attribute attr = reported.first_attribute(); attr;
+         attr = attr.next_attribute()) {
+        const std::string_view name = attr.name();
+        pugi::xml_attribute* slot = name == X::Pcu        ? &pcu
+                                    : name == X::Location ? &location
+                                    : name == X::Nr       ? &nr
+                                    : name == X::Text     ? &text
+                                    : name == X::Start    ? &start
+                                                          : nullptr;
+        if (slot && !*slot)
+            *slot = attr;
+    }
     ReportedAlarm alarm;
-    alarm.pcu = attributeOrNotGiven(reported, X::Pcu);
-    alarm.location = attributeOrNotGiven(reported, X::Location);
-    alarm.nr = attributeOrNotGiven(reported, X::Nr);
-    alarm.text = attributeValue(reported, X::Text);
-    if (const pugi::xml_attribute start = reported.attribute(X::Start))
+    alarm.pcu = pcu ? std::string_view(pcu.value()) : NotGivenValue;
+    alarm.location = location ? std::string_view(location.value()) : NotGivenValue;
+    alarm.nr = nr ? std::string_view(nr.value()) : NotGivenValue;
+    alarm.text = text.value();
+    if (start)
         alarm.start = start.value();
     return alarm;
+}
+
+std::size_t childCount(pugi::xml_node parent)
+{
+    std::size_t count = 0;
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -40,6 +63,7 @@ ActiveAlarmsAnswer ReadActiveAlarms(std::string utf8Text)
     answer.listed = kAnswerRoot == alarms.name();
     if (!answer.listed)
         return answer;
+    answer.alarms.reserve(childCount(alarms));
     for (const pugi::xml_node reported : alarms.children()) {
         if (reported.type() == pugi::node_element)
             answer.alarms.push_back(reportedAlarm(reported));

@@ -7,6 +7,7 @@
 #include "XmlParseError.h"
 #include "XmlText.h"
 
+#include <memory_resource>
 #include <unordered_set>
 
 namespace X = AlarmStatusXml;
@@ -36,15 +37,52 @@ void markAllReturned(pugi::xml_node root)
         markReturned(entry);
 }
 
-// The entries the answer names; every other active one has returned.
-using Reported = std::unordered_set<pugi::xml_node_struct*>;
+// The entries the answer names; every other active one has returned. Held in a pool let go
+// at once after the merge.
+using Reported = std::pmr::unordered_set<pugi::xml_node_struct*>;
 
-void updateEntry(pugi::xml_node entry, const ReportedAlarm& reported)
+// The attributes a merge reads and writes, found in one walk over an entry's attributes: the
+// first of each name, as attribute() finds it. A merge touches every entry at every poll.
+struct MergedAttributes
 {
-    setNodeAttribute(entry, X::Text, reported.text);
-    if (reported.start && attributeValue(entry, X::Start) != *reported.start)
-        setNodeAttribute(entry, X::Start, *reported.start);
-    setNodeAttribute(entry, X::State, X::Active);
+    pugi::xml_attribute text;
+    pugi::xml_attribute start;
+    pugi::xml_attribute state;
+};
+
+MergedAttributes mergedAttributes(pugi::xml_node entry)
+{
+    MergedAttributes found;
+    for (pugi::xml_attribute attr = entry.first_attribute(); attr; attr = attr.next_attribute()) {
+        const std::string_view name = attr.name();
+        pugi::xml_attribute* slot = name == X::Text    ? &found.text
+                                    : name == X::Start ? &found.start
+                                    : name == X::State ? &found.state
+                                                       : nullptr;
+        if (slot && !*slot)
+            *slot = attr;
+    }
+    return found;
+}
+
+// Appends the attribute when the entry lacks it; a value that is already there is not
+// written again.
+void setMergedValue(pugi::xml_node entry, pugi::xml_attribute& attr, const char* name,
+                    std::string_view value)
+{
+    if (!attr)
+        attr = entry.append_attribute(name);
+    else if (value == attr.value())
+        return;
+    attr.set_value(value.data(), value.size());
+}
+
+void updateEntry(pugi::xml_node entry, MergedAttributes& attributes, const ReportedAlarm& reported)
+{
+    setMergedValue(entry, attributes.text, X::Text, reported.text);
+    if (reported.start && attributes.start.value() != *reported.start)
+        setMergedValue(entry, attributes.start, X::Start, *reported.start);
+    setMergedValue(entry, attributes.state, X::State, X::Active);
 }
 
 pugi::xml_node appendEntry(pugi::xml_node root, const ReportedAlarm& reported)
@@ -67,11 +105,13 @@ void mergeReported(pugi::xml_node root, NodeKeyIndex& entries, Reported& seen,
                    const ReportedAlarm& reported)
 {
     if (const pugi::xml_node entry = entries.find({reported.pcu, reported.location, reported.nr})) {
-        const bool overwritten =
-            reported.start && entry.attribute(X::Start) && entry.attribute(X::State);
-        if (seen.insert(entry.internal_object()).second && !overwritten)
+        MergedAttributes attributes = mergedAttributes(entry);
+        const bool overwritten = reported.start && attributes.start && attributes.state;
+        if (seen.insert(entry.internal_object()).second && !overwritten) {
             markReturned(entry);
-        updateEntry(entry, reported);
+            attributes = mergedAttributes(entry);
+        }
+        updateEntry(entry, attributes, reported);
         return;
     }
     const pugi::xml_node added = appendEntry(root, reported);
@@ -134,7 +174,8 @@ bool MergeActiveAlarms(XmlDocument& status, const ActiveAlarmsAnswer& answer)
         return false;
     }
     NodeKeyIndex entries(root, X::AlarmEntry, {X::Pcu, X::Location, X::Nr});
-    Reported seen;
+    std::pmr::monotonic_buffer_resource memory;
+    Reported seen(&memory);
     seen.reserve(answer.alarms.size());
     for (const ReportedAlarm& reported : answer.alarms)
         mergeReported(root, entries, seen, reported);

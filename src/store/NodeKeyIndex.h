@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <initializer_list>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,7 +14,8 @@
 // looks up each of n entries stays linear instead of quadratic.
 //
 // The index reflects the tree when it was built plus the nodes given to add(); the caller
-// must not change key attributes or remove indexed nodes while using it.
+// must not change key attributes or remove indexed nodes while using it. An index belongs to one
+// thread at a time: even find() reuses a buffer of its own.
 class NodeKeyIndex
 {
 public:
@@ -40,5 +42,10 @@ private:
     std::string m_name;
     std::vector<const char*> m_keyAttributes;
     KeyPart m_keyPart = nullptr;
-    std::unordered_map<std::string, pugi::xml_node> m_nodes;
+    // Keys and map nodes come from one pool that is let go with the index: a merge builds an
+    // index of every entry at every poll, and an allocation of each cost more than the rest.
+    std::pmr::monotonic_buffer_resource m_memory;
+    std::pmr::unordered_map<std::pmr::string, pugi::xml_node> m_nodes{&m_memory};
+    // The key being made or looked up, kept so that a look-up per entry allocates nothing.
+    mutable std::pmr::string m_lookupKey{&m_memory};
 };

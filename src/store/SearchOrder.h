@@ -4,6 +4,8 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -61,9 +63,12 @@ void forEachInSearchOrder(Node parent, std::string_view name, const Visit& visit
 
 // Keys of several text parts are length-prefixed, so that ("a b", "c") and ("a", "b c") stay
 // different keys.
-inline void appendKeyPart(std::string& key, std::string_view part)
+template <typename Text> void appendKeyPart(Text& key, std::string_view part)
 {
-    key += std::to_string(part.size());
+    // Written in place: keys are made for every entry of a document at every merge.
+    std::array<char, 24> length{};
+    const auto written = std::to_chars(length.data(), length.data() + length.size(), part.size());
+    key.append(length.data(), written.ptr);
     key += ':';
     key += part;
 }

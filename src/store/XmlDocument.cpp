@@ -160,12 +160,16 @@ SaveResult SaveXmlDocument(const XmlDocumentHandle& handle, const QString& path,
         return {QStringLiteral("cannot write ") + path +
                 QStringLiteral(": the document is not open")};
     declareLatin1(handle->dom());
-    const Latin1Xml latin1 = serializeLatin1(handle->dom(), layout);
-    if (latin1.dropped > 0)
-        LogMessage(u"Saving "_s + path + u": "_s + QString::number(latin1.dropped) +
+    // Streamed to the file as it is made: a large document is never held as bytes too.
+    int dropped = 0;
+    const WriteResult written = writeFileAtomically(path, [&](const ByteSink& sink) {
+        dropped = writeLatin1(handle->dom(), layout, [&sink](std::string_view piece) {
+            sink(QByteArrayView(piece.data(), qsizetype(piece.size())));
+        });
+    });
+    if (dropped > 0)
+        LogMessage(u"Saving "_s + path + u": "_s + QString::number(dropped) +
                    u" characters that XML cannot hold were left out"_s);
-    const WriteResult written = writeFileAtomically(
-        path, QByteArrayView(latin1.bytes.data(), qsizetype(latin1.bytes.size())));
     return {written.reason()};
 }
 

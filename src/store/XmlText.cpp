@@ -7,8 +7,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -182,9 +184,37 @@ char32_t readUtf8(std::string_view s, std::size_t& pos)
     return c;
 }
 
+// Texts are mostly ASCII: eight bytes are looked at in one go where they can be.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t wordAt(std::string_view s, std::size_t pos)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, s.data() + pos, sizeof word);
+    return word;
+}
+
+// False only when none of the eight bytes is below 0x20 or above 0x7F.
+bool mayHoldControlOrHigh(std::uint64_t word)
+{
+    return ((word - kEachByte * 0x20) | word) & kHighBits;
+}
+
+// Whether any of the eight bytes is the given one.
+bool holdsByte(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t x = word ^ (kEachByte * byte);
+    return (x - kEachByte) & ~x & kHighBits;
+}
+
 bool isValidUtf8(std::string_view s)
 {
     for (std::size_t pos = 0; pos < s.size();) {
+        if (pos + 8 <= s.size() && !(wordAt(s, pos) & kHighBits)) {
+            pos += 8;
+            continue;
+        }
         if (readUtf8(s, pos) == kInvalid)
             return false;
     }
@@ -217,13 +247,31 @@ bool xmlAscii(unsigned char byte)
     return byte < 0x80 && (byte >= 0x20 || byte == 0x9 || byte == 0xA || byte == 0xD);
 }
 
+// The length of the run of bytes at pos that pass the test, taken eight at a time where the
+// word test clears all eight.
+template <typename WordClear, typename ByteTest>
+std::size_t runOf(std::string_view bytes, std::size_t pos, WordClear wordClear, ByteTest byteTest)
+{
+    std::size_t end = pos;
+    while (end < bytes.size()) {
+        if (end + 8 <= bytes.size() && wordClear(wordAt(bytes, end))) {
+            end += 8;
+            continue;
+        }
+        const std::size_t stop = std::min(bytes.size(), end + 8);
+        while (end < stop && byteTest(static_cast<unsigned char>(bytes[end])))
+            ++end;
+        if (end < stop)
+            break;
+    }
+    return end - pos;
+}
+
 // The length of the run of such bytes at pos.
 std::size_t xmlAsciiRun(std::string_view bytes, std::size_t pos)
 {
-    std::size_t end = pos;
-    while (end < bytes.size() && xmlAscii(static_cast<unsigned char>(bytes[end])))
-        ++end;
-    return end - pos;
+    return runOf(
+        bytes, pos, [](std::uint64_t word) { return !mayHoldControlOrHigh(word); }, xmlAscii);
 }
 
 class Utf8Builder
@@ -446,44 +494,46 @@ bool plainAscii(unsigned char byte)
 
 // The documents hold their data in attributes and use ASCII names, so a reference is
 // valid wherever a character above 0xFF can stand.
-void appendLatin1(std::string_view utf8, Latin1Xml& out)
+void appendLatin1(std::string_view utf8, std::string& out, int& dropped)
 {
     for (std::size_t pos = 0; pos < utf8.size();) {
         // Most of a document is plain ASCII: copied a run at a time.
-        std::size_t end = pos;
-        while (end < utf8.size() && plainAscii(static_cast<unsigned char>(utf8[end])))
-            ++end;
-        if (end > pos) {
-            out.bytes.append(utf8.substr(pos, end - pos));
-            pos = end;
+        const std::size_t run = runOf(
+            utf8, pos,
+            [](std::uint64_t word) { return !mayHoldControlOrHigh(word) && !holdsByte(word, '&'); },
+            plainAscii);
+        if (run > 0) {
+            out.append(utf8.substr(pos, run));
+            pos += run;
             continue;
         }
         if (const auto reference = readReference(utf8, pos)) {
             const auto [value, end] = *reference;
             if (isXmlChar(value))
-                out.bytes.append(utf8.substr(pos, end - pos));
+                out.append(utf8.substr(pos, end - pos));
             else
-                ++out.dropped;
+                ++dropped;
             pos = end;
             continue;
         }
         const char32_t c = readUtf8(utf8, pos);
         if (c == kInvalid || !isXmlChar(c))
-            ++out.dropped;
+            ++dropped;
         else if (c <= 0xFF)
-            out.bytes += char(c);
+            out += char(c);
         else
-            out.bytes += "&#" + std::to_string(std::uint32_t(c)) + ';';
+            out += "&#" + std::to_string(std::uint32_t(c)) + ';';
     }
 }
 
-// Takes the UTF-8 that the parser's writer makes and converts it a piece at a time, so that a
-// large document is never held as UTF-8 text beside its ISO-8859-1 bytes. A piece ends before
-// a '<', which never falls inside a character or a reference.
+// Takes the UTF-8 that the parser's writer makes and converts it a piece at a time, handing
+// each converted piece on, so that a large document is held neither as UTF-8 text nor as
+// ISO-8859-1 bytes. A piece ends before a '<', which never falls inside a character or a
+// reference.
 class Latin1Writer : public pugi::xml_writer
 {
 public:
-    explicit Latin1Writer(Latin1Xml& out) : m_out(out) {}
+    explicit Latin1Writer(const Latin1Sink& sink) : m_sink(sink) {}
 
     void write(const void* data, size_t size) override
     {
@@ -493,20 +543,32 @@ public:
         const std::size_t cut = m_pending.rfind('<');
         if (cut == 0 || cut == std::string::npos)
             return;
-        appendLatin1(std::string_view(m_pending).substr(0, cut), m_out);
+        convert(std::string_view(m_pending).substr(0, cut));
         m_pending.erase(0, cut);
     }
 
-    void finish()
+    // Converts what is left; returns the characters left out in all.
+    int finish()
     {
-        appendLatin1(m_pending, m_out);
+        convert(m_pending);
         m_pending.clear();
+        return m_dropped;
     }
 
 private:
+    void convert(std::string_view utf8)
+    {
+        m_converted.clear();
+        appendLatin1(utf8, m_converted, m_dropped);
+        if (!m_converted.empty())
+            m_sink(m_converted);
+    }
+
     static constexpr std::size_t kPieceSize = 64 * 1024;
-    Latin1Xml& m_out;
+    const Latin1Sink& m_sink;
     std::string m_pending;
+    std::string m_converted;
+    int m_dropped = 0;
 };
 
 } // namespace
@@ -556,12 +618,11 @@ void loadDecodedXmlText(pugi::xml_document& dom, std::string_view utf8Text)
     }
 }
 
-Latin1Xml serializeLatin1(const pugi::xml_document& dom, XmlLayout layout)
+int writeLatin1(const pugi::xml_document& dom, XmlLayout layout, const Latin1Sink& sink)
 {
     // What the parser's writer makes, escaping < & " and writing a control character as a
     // reference of its own ("&#01;"), under our declaration in place of the document's.
-    Latin1Xml out;
-    Latin1Writer writer(out);
+    Latin1Writer writer(sink);
     std::string declaration;
     writeDeclaration(declaration, dom);
     writer.write(declaration.data(), declaration.size());
@@ -571,6 +632,13 @@ Latin1Xml serializeLatin1(const pugi::xml_document& dom, XmlLayout layout)
         if (node.type() != pugi::node_declaration)
             node.print(writer, "\t", format, pugi::encoding_utf8);
     }
-    writer.finish();
+    return writer.finish();
+}
+
+Latin1Xml serializeLatin1(const pugi::xml_document& dom, XmlLayout layout)
+{
+    Latin1Xml out;
+    out.dropped =
+        writeLatin1(dom, layout, [&out](std::string_view piece) { out.bytes.append(piece); });
     return out;
 }

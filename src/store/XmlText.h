@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,14 @@ struct Latin1Xml
 // program's own included, can read the file again. The document is not changed.
 [[nodiscard]] Latin1Xml serializeLatin1(const pugi::xml_document& dom,
                                         XmlLayout layout = XmlLayout::Indented);
+
+// Takes the next piece of a written document.
+using Latin1Sink = std::function<void(std::string_view)>;
+
+// The bytes serializeLatin1 makes, handed to the sink a piece at a time as they are made, so
+// that a large document is never held whole as text. Returns the characters left out.
+[[nodiscard]] int writeLatin1(const pugi::xml_document& dom, XmlLayout layout,
+                              const Latin1Sink& sink);
 
 // A character that XML 1.0 allows in a document.
 bool isXmlChar(char32_t c);

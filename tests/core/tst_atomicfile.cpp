@@ -16,6 +16,8 @@ class TstAtomicFile : public QObject
 private Q_SLOTS:
     void replaceLeavesOnlyTheNewFile();
     void failureSaysWhy();
+    void streamedContent_data();
+    void streamedContent();
     void folderSync_data();
     void folderSync();
 };
@@ -40,6 +42,42 @@ void TstAtomicFile::failureSaysWhy()
     const WriteResult result = writeFileAtomically(path, "x");
     QVERIFY(!result.ok());
     QVERIFY2(result.reason().contains(path), qPrintable(result.reason()));
+}
+
+void TstAtomicFile::streamedContent_data()
+{
+    QTest::addColumn<QString>("subFolder");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("written") << QString() << true;
+    QTest::newRow("folder missing") << QStringLiteral("missing") << false;
+}
+
+// Content made while it is written arrives whole and in order; when the file cannot be
+// written, the content is still made once (a count kept on the way stays right), and the old
+// file stays as it was.
+void TstAtomicFile::streamedContent()
+{
+    QFETCH(QString, subFolder);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    const QString folder = subFolder.isEmpty() ? dir.path() : dir.filePath(subFolder);
+    const QString path = folder + QStringLiteral("/AlarmStatus.xml");
+    int runs = 0;
+    const WriteResult result = writeFileAtomically(path, [&runs](const ByteSink& sink) {
+        ++runs;
+        sink("first ");
+        sink("");
+        sink(QByteArray(100000, 'x'));
+        sink(" last");
+    });
+    QCOMPARE(runs, 1);
+    QCOMPARE(result.ok(), ok);
+    if (ok)
+        QCOMPARE(readFile(path), "first " + QByteArray(100000, 'x') + " last");
+    else
+        QVERIFY2(result.reason().contains(path), qPrintable(result.reason()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             ok ? QStringList{QStringLiteral("AlarmStatus.xml")} : QStringList());
 }
 
 void TstAtomicFile::folderSync_data()

@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(XmlLayout)
+
 namespace {
 
 std::string_view view(const QByteArray& bytes)
@@ -65,6 +67,10 @@ private Q_SLOTS:
     void saveAndReload();
     void savedDeclarationFollowsTheBytes();
     void largeDocumentIsWrittenWhole();
+    void streamedSaveMatchesTheBytesInMemory_data();
+    void specialCharacterAtEveryOffset_data();
+    void specialCharacterAtEveryOffset();
+    void streamedSaveMatchesTheBytesInMemory();
 
 private:
     QStringList logLines() const;
@@ -273,6 +279,89 @@ void TstXmlText::largeDocumentIsWrittenWhole()
     QVERIFY(written.bytes.size() > 4 * 64 * 1024);
     QCOMPARE(written.dropped, kElements);
     QCOMPARE(written.bytes, expected);
+}
+
+void TstXmlText::streamedSaveMatchesTheBytesInMemory_data()
+{
+    QTest::addColumn<XmlLayout>("layout");
+    QTest::newRow("indented") << XmlLayout::Indented;
+    QTest::newRow("flat") << XmlLayout::Flat;
+}
+
+// A save streams the file in pieces instead of building it in memory first: the file holds
+// exactly the bytes of the whole document converted at once, and what was left out is
+// counted once for the save, wherever the pieces end.
+void TstXmlText::streamedSaveMatchesTheBytesInMemory()
+{
+    QFETCH(XmlLayout, layout);
+    constexpr int kElements = 20000;
+    const QString file = path("AlarmStatus.xml");
+    XmlDocumentHandle doc;
+    QVERIFY(OpenXmlDocument(doc, file, "POAlarmStatus"));
+    for (int i = 0; i < kElements; ++i) {
+        // é, the euro sign, a character beyond the basic plane, two controls and U+FFFE left
+        // out, an escape and a reference to a forbidden character kept as text.
+        const std::string n = std::to_string(i);
+        doc->root().append_child("Alarm").append_attribute("text") =
+            (n + " \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x01\x1f\xef\xbf\xbe&#1;<").c_str();
+    }
+    const Latin1Xml inMemory = serializeLatin1(doc->dom(), layout);
+    QVERIFY(inMemory.bytes.size() > 8 * 64 * 1024);
+    QCOMPARE(inMemory.dropped, 3 * kElements);
+
+    QVERIFY(SaveXmlDocument(doc, file, layout));
+    QCOMPARE(readFile(file), QByteArray::fromStdString(inMemory.bytes));
+    const QStringList dropped = logLines().filter(u"left out"_s);
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(dropped.first().contains(QString::number(3 * kElements)), qPrintable(dropped.first()));
+}
+
+void TstXmlText::specialCharacterAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("input");   // bytes of a UTF-8 text
+    QTest::addColumn<QByteArray>("decoded"); // what decoding makes of them
+    QTest::addColumn<int>("replaced");
+    QTest::addColumn<QByteArray>("tree");    // UTF-8 in the tree
+    QTest::addColumn<QByteArray>("written"); // what saving makes of it
+    QTest::addColumn<int>("dropped");
+
+    QTest::newRow("control") << QByteArray("\x01") << QByteArray("\xef\xbf\xbd") << 1
+                             << QByteArray("\x01") << QByteArray() << 1;
+    QTest::newRow("letter") << QByteArray("\xc3\xa9") << QByteArray("\xc3\xa9") << 0
+                            << QByteArray("\xc3\xa9") << QByteArray("\xe9") << 0;
+    QTest::newRow("invalid byte, ampersand") << QByteArray("\xff") << QByteArray("\xef\xbf\xbd")
+                                             << 1 << QByteArray("&") << QByteArray("&amp;") << 0;
+    QTest::newRow("line feed, less-than")
+        << QByteArray("\n") << QByteArray("\n") << 0 << QByteArray("<") << QByteArray("&lt;") << 0;
+}
+
+// Plain ASCII is taken several bytes at a time: a character that needs care is found wherever
+// it stands in such a run, on reading and on writing.
+void TstXmlText::specialCharacterAtEveryOffset()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, decoded);
+    QFETCH(int, replaced);
+    QFETCH(QByteArray, tree);
+    QFETCH(QByteArray, written);
+    QFETCH(int, dropped);
+    const QByteArray prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R a=\"";
+    const QByteArray after = QByteArray(17, 'y') + "\"/>";
+    for (int offset = 0; offset <= 16; ++offset) {
+        const QByteArray before = prolog + QByteArray(offset, 'x');
+        const DecodedXml read = decodeXmlBytes(view(before + input + after));
+        QCOMPARE(QByteArray::fromStdString(read.text), before + decoded + after);
+        QCOMPARE(read.replaced, replaced);
+
+        pugi::xml_document dom;
+        const QByteArray value = QByteArray(offset, 'x') + tree + QByteArray(17, 'y');
+        dom.append_child("R").append_attribute("a") = value.constData();
+        const Latin1Xml saved = serializeLatin1(dom);
+        QCOMPARE(QByteArray::fromStdString(saved.bytes),
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<R a=\"" +
+                     QByteArray(offset, 'x') + written + QByteArray(17, 'y') + "\" />\n");
+        QCOMPARE(saved.dropped, dropped);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstXmlText)
