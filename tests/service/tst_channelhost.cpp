@@ -371,9 +371,11 @@ void TstChannelHost::brokenClientsDoNotDisturbForwarding()
         clients.push_back(std::make_unique<RawChannelPeer>(m_name));
         QLocalSocket& socket = clients.back()->socket();
         if (!bytes.isEmpty()) {
-            QVERIFY(socket.waitForConnected(5000));
+            // No blocking waits: the host reads on this same thread (a Windows pipe would
+            // never report the bytes written).
+            QTRY_VERIFY(clients.back()->isOpen());
             socket.write(bytes);
-            QVERIFY(socket.waitForBytesWritten(5000));
+            QTRY_COMPARE(socket.bytesToWrite(), 0);
         }
         if (killed)
             socket.abort();
