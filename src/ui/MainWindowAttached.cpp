@@ -10,6 +10,8 @@
 #include "attach/AttachedGateway.h"
 #include "forwarding/StatusIcon.h"
 
+#include <QToolButton>
+
 namespace {
 
 const char kServiceGoneText[] =
@@ -27,6 +29,9 @@ void MainWindow::attachTo(AttachedGateway& gateway, const QString& channelName)
     m_serviceEditor = new AttachedDocumentEditor(gateway, this);
     m_linkPage->setDocuments(&gateway.replica(AttachedDocument::ZelDefs), m_shownLinkDefs,
                              m_serviceEditor);
+    // An import stores and merges the catalogue file itself, which only the service may write.
+    if (auto* import = m_linkPage->zelTree().findChild<QToolButton*>(QStringLiteral("tbImport")))
+        import->hide();
     m_reattachTimer = new QTimer(this);
     m_reattachTimer->setInterval(kReattachIntervalMs);
     connect(m_reattachTimer, &QTimer::timeout, this, &MainWindow::reattach);

@@ -171,6 +171,9 @@ void TstAttachedWindow::windowShowsAndEditsTheServicesLinks()
     QCOMPARE(first->grid().rowCount(), 2);
     QCOMPARE(first->zelAlarmOf(u"Kas 3"_s), QString());
     QCOMPARE(first->window.statusBar().unlinkedText(), unlinkedCountText(2));
+    // Only the service writes the catalogue: an import, which stores the file itself, is not
+    // offered.
+    QVERIFY(first->page().findChild<QToolButton*>(u"tbImport"_s)->isHidden());
 
     // The editing window's copy took its edits at once; the answers bring only the versions.
     QSignalSpy followed(&first->service, &AttachedGateway::documentEdited);
