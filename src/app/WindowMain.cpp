@@ -1,6 +1,9 @@
 #include "ProgramModes.h"
+#include "Version.h"
 #include "ZelApplication.h"
 
+#include "attach/AttachedGateway.h"
+#include "attach/ChannelName.h"
 #include "core/DataDirectoryLock.h"
 #include "core/Directories.h"
 #include "core/Log.h"
@@ -17,18 +20,6 @@
 #include <cstring>
 
 namespace {
-
-#ifdef Q_OS_WIN
-const char kServiceRunsText[] =
-    "ZelPO runs as a service on this computer and forwards the alarms. Stop the service "
-    "before you open the window (net stop ZelPO, as administrator), and start it again when "
-    "you are done (net start ZelPO).";
-#else
-const char kServiceRunsText[] =
-    "ZelPO runs as a service on this computer and forwards the alarms. Stop the service "
-    "before you open the window (systemctl --user stop zelpo), and start it again when you "
-    "are done (systemctl --user start zelpo).";
-#endif
 
 // Without a display Qt would abort the program; say what to do instead.
 bool displayMissing(int argc, char** argv)
@@ -47,16 +38,28 @@ bool displayMissing(int argc, char** argv)
 #endif
 }
 
-// The window never races a running service for the same files: it says so and ends.
-int refuseBesideService(int argc, char** argv)
+// Beside the running service the window is a view of it: it attaches over the service's channel,
+// never opens the documents and never forwards; closing it ends the view only.
+int runAttachedWindow(int argc, char** argv)
 {
-    std::fprintf(stderr, "zelpo: %s\n", kServiceRunsText);
-    if (displayMissing(argc, argv))
+    if (displayMissing(argc, argv)) {
+        std::fprintf(stderr, "zelpo: ZelPO runs as a service on this computer and forwards the "
+                             "alarms; there is no display to show its window on.\n");
         return 0;
+    }
     ZelApplication app(argc, argv);
-    QMessageBox::information(nullptr, QStringLiteral("Zel - Priva Office"),
-                             QString::fromUtf8(kServiceRunsText));
-    return 0;
+    ZelApplication::setApplicationName(QStringLiteral("Zel - Priva Office"));
+    ZelApplication::setQuitOnLastWindowClosed(false);
+    Log::instance();   // lives on the GUI thread
+    Gateway unstarted; // the service's settings are not this window's to run on
+    AttachedGateway service(QStringLiteral(ZELPO_VERSION_STRING));
+    MainWindow window(unstarted);
+    QObject::connect(&window, &MainWindow::terminateRequested, &app,
+                     [] { ZelApplication::exit(0); });
+    installShutdownSignals(&window, [] { ZelApplication::exit(0); });
+    window.attachTo(service, serviceChannelName());
+    window.showMinimized();
+    return ZelApplication::exec();
 }
 
 // A copy of another account (or another runtime directory) forwards for the same data directory:
@@ -102,11 +105,11 @@ void listenForSecondStarts(ShowRequestServer& server, const SingleInstance& guar
 int runWindow(int argc, char** argv)
 {
     // A second copy would send every alarm twice: leave at once and silently, unless the
-    // other copy is the service, which the operator may not know about.
+    // other copy is the service, which this window then shows.
     SingleInstance guard(kSingleInstanceName);
     if (guard.anotherInstanceRuns()) {
         const SingleInstance service(kServiceGuardName);
-        return service.anotherInstanceRuns() ? refuseBesideService(argc, argv)
+        return service.anotherInstanceRuns() ? runAttachedWindow(argc, argv)
                                              : askRunningWindow(argc, argv);
     }
     if (displayMissing(argc, argv)) {

@@ -29,7 +29,7 @@ void AttachedGateway::attach(const QString& name)
     m_stateReceived = false;
     for (Replica& replica : m_documents)
         replica.received = false;
-    m_pendingEdits.clear();
+    forgetEdits();
     m_client.connectToServer(name);
 }
 
@@ -41,7 +41,7 @@ void AttachedGateway::detach()
 void AttachedGateway::lose(const QString& reason)
 {
     m_attached = false;
-    m_pendingEdits.clear();
+    forgetEdits();
     Q_EMIT disconnected(reason);
 }
 
@@ -61,8 +61,58 @@ qint64 AttachedGateway::requestEdit(AttachedDocument document, const QCborValue&
     const DocumentEditMessage message{document, entry(document).version, 0, edit};
     const qint64 id = m_client.request(kAttachEdit, editRequestBody(message));
     if (id != 0)
-        m_pendingEdits.insert(id, message);
+        m_pendingEdits.insert(id, {message, false});
     return id;
+}
+
+void AttachedGateway::sendAppliedEdit(AttachedDocument document, const QCborValue& edit)
+{
+    entry(document).appliedQueue.append(edit);
+    if (entry(document).appliedInFlight == 0)
+        sendNextApplied(document);
+}
+
+void AttachedGateway::sendNextApplied(AttachedDocument document)
+{
+    Replica& replica = entry(document);
+    if (replica.appliedQueue.isEmpty())
+        return;
+    const DocumentEditMessage message{document, replica.version, 0,
+                                      replica.appliedQueue.takeFirst()};
+    const qint64 id = m_client.request(kAttachEdit, editRequestBody(message));
+    replica.appliedInFlight = id;
+    if (id != 0) {
+        m_pendingEdits.insert(id, {message, true});
+        return;
+    }
+    replica.appliedQueue.clear();
+    Q_EMIT appliedEditRefused(document, u"The ZelPO service does not run; your change was not "
+                                        u"applied."_s);
+}
+
+// Edits in flight when the channel closes or opens again are lost: the documents are taken
+// whole at the next welcome.
+void AttachedGateway::forgetEdits()
+{
+    m_pendingEdits.clear();
+    for (Replica& replica : m_documents) {
+        replica.appliedInFlight = 0;
+        replica.appliedQueue.clear();
+    }
+}
+
+void AttachedGateway::answerApplied(const PendingEdit& edit, const ChannelMessage& answer)
+{
+    Replica& replica = entry(edit.message.document);
+    replica.appliedInFlight = 0;
+    if (answer.type == kAttachError) {
+        replica.appliedQueue.clear();
+        fetch(edit.message.document);
+        Q_EMIT appliedEditRefused(edit.message.document, errorReasonOf(answer));
+        return;
+    }
+    replica.version = quint64(answer.body.value(kAttachFieldVersion).toInteger());
+    sendNextApplied(edit.message.document);
 }
 
 void AttachedGateway::receive(const ChannelMessage& message)
@@ -88,8 +138,13 @@ void AttachedGateway::receiveAnswer(qint64 requestId, const ChannelMessage& answ
 {
     const auto pending = m_pendingEdits.find(requestId);
     if (pending != m_pendingEdits.end()) {
-        DocumentEditMessage edit = *pending;
+        const PendingEdit sent = *pending;
         m_pendingEdits.erase(pending);
+        if (sent.applied) {
+            answerApplied(sent, answer);
+            return;
+        }
+        DocumentEditMessage edit = sent.message;
         if (answer.type == kAttachError) {
             Q_EMIT editAnswered(requestId, errorReasonOf(answer));
             return;
@@ -120,7 +175,8 @@ void AttachedGateway::takeDocument(const DocumentSnapshot& snapshot)
         return;
     }
     Replica& replica = entry(snapshot.document);
-    replica.owner->adopt(std::move(document), false);
+    // What the service's file holds: the pages check links against it as against a file read.
+    replica.owner->adopt(std::move(document), true);
     replica.version = snapshot.version;
     replica.received = true;
     Q_EMIT documentReplaced(snapshot.document);

@@ -7,6 +7,7 @@
 #include "store/DocumentOwner.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 
 #include <array>
@@ -47,8 +48,12 @@ public:
     // Requests; each returns its id (0 when not attached), which the answer's signal names.
     qint64 requestRefresh();
     qint64 sendTest(const QString& location, const QString& input, const QString& state);
-    // An edit of the copy's current version.
+    // An edit of the copy's current version; the copy follows once the service carried it out.
     qint64 requestEdit(AttachedDocument document, const QCborValue& edit);
+    // An edit already carried out on the copy (the page needs its result at once). The edits of
+    // one document go to the service one after another, each on the version the previous one
+    // made, so that a dialog's two edits in a row are not refused as out of date.
+    void sendAppliedEdit(AttachedDocument document, const QCborValue& edit);
 
 Q_SIGNALS:
     // The state and both documents are here.
@@ -61,6 +66,9 @@ Q_SIGNALS:
     void logLine(int list, const QString& line);
     // The answer to requestEdit: an empty refusal when the service carried it out.
     void editAnswered(qint64 requestId, const QString& refusal);
+    // The service did not carry out an edit sent by sendAppliedEdit (nor those queued after it):
+    // the copy takes the service's document again.
+    void appliedEditRefused(AttachedDocument document, const QString& reason);
     // The answer to sendTest: the link's id of the queued line.
     void testSent(qint64 requestId, quint64 messageId);
     // The answer to any other request the service could not carry out.
@@ -70,11 +78,21 @@ Q_SIGNALS:
     void disconnected(const QString& reason);
 
 private:
+    struct PendingEdit
+    {
+        DocumentEditMessage message;
+        // Carried out on the copy when it was sent: the answer only brings the new version.
+        bool applied = false;
+    };
+
     struct Replica
     {
         DocumentOwner* owner = nullptr;
         quint64 version = 0;
         bool received = false;
+        // The applied edit the service has yet to answer, and those waiting behind it.
+        qint64 appliedInFlight = 0;
+        QList<QCborValue> appliedQueue;
     };
 
     Replica& entry(AttachedDocument document) { return m_documents[size_t(document)]; }
@@ -83,6 +101,9 @@ private:
     void takeDocument(const DocumentSnapshot& snapshot);
     void followEdit(const DocumentEditMessage& edit);
     void fetch(AttachedDocument document);
+    void sendNextApplied(AttachedDocument document);
+    void answerApplied(const PendingEdit& edit, const ChannelMessage& answer);
+    void forgetEdits();
     void checkAttached();
     void lose(const QString& reason);
 
@@ -92,6 +113,6 @@ private:
     GatewayState m_state;
     bool m_stateReceived = false;
     bool m_attached = false;
-    // Edits asked for and not yet answered: the copy follows once the service says yes.
-    QHash<qint64, DocumentEditMessage> m_pendingEdits;
+    // Edits asked for and not yet answered.
+    QHash<qint64, PendingEdit> m_pendingEdits;
 };

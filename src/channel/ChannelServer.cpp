@@ -201,6 +201,8 @@ void ChannelServer::receiveHello(quint64 clientId, Client& client, const Channel
     }
     client.welcomed = true;
     client.peer->send(channelWelcome(m_programVersion));
+    // Who watched and edited when is worth a line: the file is where a site looks back.
+    logChannel(u"client %1 attached"_s.arg(clientId));
     Q_EMIT clientWelcomed(clientId);
 }
 

@@ -51,6 +51,7 @@ void MainWindow::setEngine(Engine& shown)
 {
     m_engine = &shown;
     Engine* engine = m_engine;
+    m_shownLinkDefs = &engine->linkDefs();
     connect(engine, &Engine::hideRequested, this, &MainWindow::hideToTray);
     connect(engine, &Engine::statusText, m_sBar, &StatusBar::setPanelText);
     connect(engine, &Engine::linkStateShown, m_sBar, &StatusBar::showLinkState);
@@ -66,7 +67,7 @@ void MainWindow::setEngine(Engine& shown)
 
 void MainWindow::fillDefinitionsGrid()
 {
-    if (const XmlDocument* linkDefs = m_engine->linkDefs().document())
+    if (const XmlDocument* linkDefs = m_shownLinkDefs ? m_shownLinkDefs->document() : nullptr)
         m_linkPage->FillDefinitionsGrid(*linkDefs);
     showUnlinkedCount();
 }
@@ -74,7 +75,7 @@ void MainWindow::fillDefinitionsGrid()
 // After "Undefined links found!" the operator sees how many are left, until none are.
 void MainWindow::showUnlinkedCount()
 {
-    const XmlDocument* linkDefs = m_engine->linkDefs().document();
+    const XmlDocument* linkDefs = m_shownLinkDefs ? m_shownLinkDefs->document() : nullptr;
     const int count = linkDefs ? UnlinkedCount(*linkDefs) : 0;
     m_sBar->showUnlinkedCount(count);
     m_trayX1->showUnlinkedCount(count);

@@ -11,6 +11,10 @@
 
 #include <functional>
 
+class AttachedDocumentEditor;
+class AttachedGateway;
+class DocumentOwner;
+struct GatewayState;
 class LinkConfigPage;
 class OfficeSettingsPage;
 class QTabWidget;
@@ -21,7 +25,8 @@ class ZelSettingsPage;
 // The operator's window over a gateway that the program assembles and owns (settings, engine,
 // start-up and orderly shutdown). The window runs the gateway's start-up with its own steps
 // between, is handed the engine once it is made, and adds the pages, the status bar, the tray
-// and the exit question.
+// and the exit question. Beside a running service the window shows the service instead
+// (attachTo()): the gateway is then never started, and closing ends the view only.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -54,6 +59,13 @@ public:
     // Handed over by FormCreate() once the gateway has made it; shown until the program ends.
     void setEngine(Engine& engine);
     Engine& engine() { return *m_engine; }
+    // Shows the service listening under channelName, instead of an engine of its own: the pages
+    // read the gateway's copies and edit through the service. When the service goes, the window
+    // says so and attaches again by itself. gateway outlives the window.
+    void attachTo(AttachedGateway& gateway, const QString& channelName);
+    bool showsService() const { return m_service != nullptr; }
+    // How often a window that lost its service tries to attach again.
+    static constexpr int kReattachIntervalMs = 2000;
     // The two state machines, for diagnostics and tests.
     const tZelTimeMachine& tmmMain() const;
     const tZelTimeMachine& tmmSockets() const;
@@ -85,10 +97,23 @@ private:
     // The same choice the language table makes; for the few captions it has no entry for.
     bool runsInDutch() const { return settings().language == u"NLD"; }
     void addListLine(LogTarget target, const QString& line);
+    void showServiceState(const GatewayState& state);
+    void showServiceDocuments();
+    void showServiceGone();
+    void showServiceRefusal(const QString& reason);
+    void reattach();
     [[nodiscard]] Settings settingsToSave() const;
 
     Gateway& m_gateway;
     Engine* m_engine = nullptr;
+    // The links the grid and the "Not linked" count read: the engine's or the service's copy.
+    DocumentOwner* m_shownLinkDefs = nullptr;
+    AttachedGateway* m_service = nullptr;
+    AttachedDocumentEditor* m_serviceEditor = nullptr;
+    QString m_channelName;
+    // Why the service sent this window away; asking again would only hear it again.
+    QString m_serviceRefusal;
+    QTimer* m_reattachTimer = nullptr;
     std::function<bool()> m_confirmExit;
     // The documents whose edits could not be saved when the exit question was asked.
     QStringList m_unsavedAtExit;

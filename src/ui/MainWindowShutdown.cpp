@@ -8,6 +8,13 @@
 
 void MainWindow::FormClose()
 {
+    if (m_service) {
+        // The service forwards on; only this view ends.
+        m_unsavedAtExit.clear();
+        if (m_confirmExit && m_confirmExit())
+            Q_EMIT terminateRequested();
+        return;
+    }
     // One more try first, so that the question names only what is really lost.
     m_unsavedAtExit = m_engine ? m_engine->saveUnsavedEdits() : QStringList();
     if (m_confirmExit && m_confirmExit())
@@ -16,6 +23,9 @@ void MainWindow::FormClose()
 
 QString MainWindow::exitQuestion() const
 {
+    if (m_service)
+        return QStringLiteral(
+            "Close this window? ZelPO goes on forwarding the alarms in the service.");
     QString text =
         LangText(1, QStringLiteral("Priva Office alarms will no longer be sent to ZEL-Pro!"));
     if (!m_unsavedAtExit.isEmpty())

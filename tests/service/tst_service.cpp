@@ -34,11 +34,6 @@ const QByteArray kReady = QByteArrayLiteral("READY=1\nSTATUS=Forwarding office a
 const QByteArray kExpectedAlarm =
     QByteArrayLiteral("<- [ZEL RCVALARM 02,0012,03,T,,PreAlarm: Pcu1 Kas 3 Temp. te hoog]");
 const char kStartedLine[] = "<Service started without a window, program started: version ";
-#ifdef Q_OS_WIN
-const char kStopHint[] = "net stop ZelPO";
-#else
-const char kStopHint[] = "systemctl --user stop zelpo";
-#endif
 
 } // namespace
 
@@ -53,7 +48,7 @@ private Q_SLOTS:
     void stopRequestsEndInOrder();
     void commandLine_data();
     void commandLine();
-    void windowRefusesBesideService();
+    void windowBesideServiceAttaches();
     void windowAttachesToTheService();
     void secondServiceEndsWithItsOwnCode();
     void oneForwarderPerDataDirectory_data();
@@ -306,26 +301,36 @@ void TstService::commandLine()
 #endif
 }
 
-void TstService::windowRefusesBesideService()
+// A window started beside the service shows it: it attaches over the channel, never forwards,
+// and its end leaves the service running. Without a display it says why it shows nothing.
+void TstService::windowBesideServiceAttaches()
 {
     QProcess* service = startService();
     QCOMPARE(readyCount(), 1);
-
-    QProcess* window = startProgram({});
-#ifdef Q_OS_WIN
-    // A Windows session always has a desktop: the operator reads it in a box, which this test
-    // cannot answer, after the same words on standard error.
-    QByteArray said;
-    QTRY_VERIFY_WITH_TIMEOUT((said += window->readAllStandardError()).contains(kStopHint), 15000);
-#else
-    QVERIFY(window->waitForFinished(15000));
-    QCOMPARE(window->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(window->exitCode(), 0);
-    const QByteArray said = window->readAllStandardError();
+#ifndef Q_OS_WIN
+    QProcess* blind = startProgram({});
+    QVERIFY(blind->waitForFinished(15000));
+    QCOMPARE(blind->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(blind->exitCode(), 0);
+    const QByteArray said = blind->readAllStandardError();
+    QVERIFY2(said.contains("runs as a service"), said.constData());
 #endif
-    QVERIFY2(said.contains("runs as a service") && said.contains(kStopHint), said.constData());
+
+    QProcess* window = startProgram({}, {}, true);
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Channel: client 1 attached"), 15000);
+    QCOMPARE(window->state(), QProcess::Running);
     QCOMPARE(log().count("program started"), 1);
+#ifdef Q_OS_WIN
+    // Closing asks the operator, whom this test cannot be: the window is ended instead.
+    window->kill();
+#else
+    window->terminate();
+    QVERIFY(window->waitForFinished(15000));
+    QCOMPARE(window->exitCode(), 0);
+#endif
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Channel: client 1 disconnected"), 15000);
     QCOMPARE(service->state(), QProcess::Running);
+    QCOMPARE(log().count("program started"), 1);
 }
 
 // The service listens where a window of its account looks for it, and serves its documents;
