@@ -48,7 +48,7 @@ const QByteArray kUnlinked = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
 QByteArray bytesOf(const DocumentOwner& owner)
 {
     return owner.document()
-               ? QByteArray::fromStdString(serializeLatin1(owner.document()->dom()).bytes)
+               ? QByteArray::fromStdString(owner.document()->toLatin1().bytes)
                : QByteArray();
 }
 
