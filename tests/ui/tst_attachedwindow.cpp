@@ -47,9 +47,8 @@ const QByteArray kUnlinked = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
 
 QByteArray bytesOf(const DocumentOwner& owner)
 {
-    return owner.document()
-               ? QByteArray::fromStdString(owner.document()->toLatin1().bytes)
-               : QByteArray();
+    return owner.document() ? QByteArray::fromStdString(owner.document()->toLatin1().bytes)
+                            : QByteArray();
 }
 
 // One window as the program makes it beside the service: never started, attached over the
