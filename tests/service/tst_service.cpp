@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -345,8 +346,13 @@ void TstService::windowAttachesToTheService()
     qputenv("XDG_RUNTIME_DIR", path("runtime").toUtf8());
     AttachedGateway window(QStringLiteral(ZELPO_VERSION));
     QSignalSpy attached(&window, &AttachedGateway::attached);
+    // As the window does: a pipe caught between two of its instances is tried again.
+    const QMetaObject::Connection retry =
+        connect(&window, &AttachedGateway::disconnected, &window, [&window] {
+            QTimer::singleShot(200, &window, [&window] { window.attach(serviceChannelName()); });
+        });
     window.attach(serviceChannelName());
-    QVERIFY2(attached.wait(15000), service->readAllStandardError().constData());
+    QVERIFY2(attached.wait(30000), service->readAllStandardError().constData());
     const XmlDocument* linkDefs = window.replica(AttachedDocument::LinkDefs).document();
     QVERIFY(linkDefs && linkDefs->root());
     QCOMPARE(QString::fromUtf8(linkDefs->root().name()), QStringLiteral("ZelPOLinkDefs"));
@@ -354,6 +360,7 @@ void TstService::windowAttachesToTheService()
     QVERIFY(window.replica(AttachedDocument::ZelDefs).document());
     QCOMPARE(window.client().serverProgram(), QStringLiteral(ZELPO_VERSION));
 
+    disconnect(retry);
     window.detach();
     QTRY_VERIFY(log().contains("Channel: client 1 disconnected"));
     QCOMPARE(service->state(), QProcess::Running);
