@@ -56,8 +56,11 @@ void ChannelHost::track(AttachedDocument document, DocumentOwner& owner)
     entry.broadcast = new QTimer(this);
     entry.broadcast->setSingleShot(true);
     entry.broadcast->setInterval(0);
-    connect(entry.broadcast, &QTimer::timeout, this,
-            [this, document] { m_server->broadcast(documentMessage(snapshot(document))); });
+    connect(entry.broadcast, &QTimer::timeout, this, [this, document] {
+        // A large catalogue is not written out for nobody; a window welcomed later gets it then.
+        if (m_server->welcomedCount() > 0)
+            m_server->broadcast(documentMessage(snapshot(document)));
+    });
     connect(&owner, &DocumentOwner::changed, this, [this, document] { documentChanged(document); });
 }
 
