@@ -346,7 +346,8 @@ void TstChannelHost::brokenClientsDoNotDisturbForwarding_data()
     QTest::addColumn<bool>("killed");
     QTest::addColumn<int>("count");
     const QByteArray hello = channelHello(kProgram).toFrame();
-    QTest::newRow("garbage") << QByteArray("\x00\x00\x00\x05\xff\xfe\x00garbage", 16) << false << 1;
+    static const char garbage[] = "\x00\x00\x00\x05\xff\xfe\x00garbage";
+    QTest::newRow("garbage") << QByteArray(garbage, sizeof garbage - 1) << false << 1;
     QTest::newRow("oversize frame") << headerOf(quint32(kChannelMaxFrameSize + 1)) << false << 1;
     QTest::newRow("killed in a message")
         << hello + headerOf(4096) + QByteArray(100, 'x') << true << 1;
