@@ -71,7 +71,7 @@ bool sameTree(pugi::xml_node a, pugi::xml_node b)
     return !x && !y;
 }
 
-void abortUnlessSurvivesSave(const XmlDocument& document)
+void abortUnlessSurvivesSave(XmlDocument& document)
 {
     const Latin1Xml written = serializeLatin1(document.dom());
     if (written.dropped != 0)

@@ -16,4 +16,5 @@ bool sameTree(pugi::xml_node a, pugi::xml_node b);
 
 // Writes the document as a document file is written and reads it back; aborts the run when
 // the written bytes cannot be read, need any repair on reading, or give a different tree.
-void abortUnlessSurvivesSave(const XmlDocument& document);
+// Writable, because the trees are compared through pugixml's own nodes.
+void abortUnlessSurvivesSave(XmlDocument& document);
