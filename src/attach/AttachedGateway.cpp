@@ -56,6 +56,11 @@ qint64 AttachedGateway::sendTest(const QString& location, const QString& input,
     return m_client.request(kAttachSendTest, sendTestBody(location, input, state));
 }
 
+qint64 AttachedGateway::requestImport(const QCborMap& body)
+{
+    return m_client.request(kAttachImport, body);
+}
+
 qint64 AttachedGateway::requestEdit(AttachedDocument document, const QCborValue& edit)
 {
     const DocumentEditMessage message{document, entry(document).version, 0, edit};
@@ -155,6 +160,8 @@ void AttachedGateway::receiveAnswer(qint64 requestId, const ChannelMessage& answ
         Q_EMIT editAnswered(requestId, QString());
     } else if (answer.type == kAttachError) {
         Q_EMIT requestFailed(requestId, errorReasonOf(answer));
+    } else if (answer.type == kAttachImport) {
+        Q_EMIT importAnswered(requestId, importResultOf(answer));
     } else if (answer.type == kAttachSendTest) {
         Q_EMIT testSent(requestId, quint64(answer.body.value(kAttachFieldId).toInteger()));
     } else if (answer.type == kAttachDocument) {

@@ -2,6 +2,7 @@
 
 #include "AttachMessages.h"
 #include "DocumentEditApplier.h"
+#include "ImportMessages.h"
 
 #include "channel/ChannelClient.h"
 #include "store/DocumentOwner.h"
@@ -48,6 +49,8 @@ public:
     // Requests; each returns its id (0 when not attached), which the answer's signal names.
     qint64 requestRefresh();
     qint64 sendTest(const QString& location, const QString& input, const QString& state);
+    // An exchange file packed by packImportFile, for the service to merge into its catalogue.
+    qint64 requestImport(const QCborMap& body);
     // An edit of the copy's current version; the copy follows once the service carried it out.
     qint64 requestEdit(AttachedDocument document, const QCborValue& edit);
     // An edit already carried out on the copy (the page needs its result at once). The edits of
@@ -71,6 +74,8 @@ Q_SIGNALS:
     void appliedEditRefused(AttachedDocument document, const QString& reason);
     // The answer to sendTest: the link's id of the queued line.
     void testSent(qint64 requestId, quint64 messageId);
+    // The answer to requestImport when the service read the file (imported or refused).
+    void importAnswered(qint64 requestId, const ZelImportResult& result);
     // The answer to any other request the service could not carry out.
     void requestFailed(qint64 requestId, const QString& reason);
     // The service sent this window away; the reason is for the operator.

@@ -1,7 +1,9 @@
 #include "ChannelHost.h"
 
 #include "WindowEdit.h"
+#include "WindowImport.h"
 
+#include "core/Language.h"
 #include "forwarding/Engine.h"
 #include "store/LinkDefs.h"
 #include "store/XmlText.h"
@@ -12,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject* parent)
     : QObject(parent), m_engine(engine), m_server(new ChannelServer(programVersion, this)),
-      m_apply(documentEditApplier(engine.zelDefs(), engine.linkDefs())), m_icon(engine.shownIcon())
+      m_apply(documentEditApplier(engine.zelDefs(), engine.linkDefs())), m_icon(engine.shownIcon()),
+      m_import(new WindowImport(engine.zelDefs(), this))
 {
     track(AttachedDocument::LinkDefs, engine.linkDefs());
     track(AttachedDocument::ZelDefs, engine.zelDefs());
@@ -28,6 +31,12 @@ ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject*
     });
     connect(&engine, &Engine::problemsChanged, this, &ChannelHost::broadcastStateIfChanged);
     connect(&Log::instance(), &Log::listLine, this, &ChannelHost::broadcastLog);
+    connect(m_import, &WindowImport::finished, this,
+            [this](const ZelImportResult& result, bool saved) {
+                answerImport(importAnswer(result, version(AttachedDocument::ZelDefs), saved));
+            });
+    connect(m_import, &WindowImport::failed, this,
+            [this](const QString& reason) { answerImport(errorAnswer(reason)); });
 }
 
 ChannelHost::~ChannelHost() = default;
@@ -168,6 +177,8 @@ void ChannelHost::receive(quint64 clientId, const ChannelMessage& message)
                                         : errorAnswer(u"No such document"_s));
     } else if (message.type == kAttachEdit) {
         receiveEdit(clientId, message);
+    } else if (message.type == kAttachImport) {
+        receiveImport(clientId, message);
     } else {
         (void)m_server->answer(
             clientId, message,
@@ -196,4 +207,41 @@ void ChannelHost::receiveEdit(quint64 clientId, const ChannelMessage& message)
         if (other != clientId)
             (void)m_server->send(other, edited);
     }
+}
+
+void ChannelHost::receiveImport(quint64 clientId, const ChannelMessage& message)
+{
+    const std::optional<ImportRequest> request = importRequestOf(message);
+    if (!request) {
+        (void)m_server->answer(
+            clientId, message,
+            errorAnswer(LangText(
+                135, u"The file arrived damaged at the ZelPO service; nothing was imported."_s)));
+        return;
+    }
+    // Refused on its size alone: answered as the import itself would answer.
+    if (!request->unpacked) {
+        (void)m_server->answer(clientId, message,
+                               importAnswer(request->unpacked, version(AttachedDocument::ZelDefs),
+                                            !tracked(AttachedDocument::ZelDefs).owner->isDirty()));
+        return;
+    }
+    QString refusal;
+    if (!m_import->start(*request, refusal)) {
+        (void)m_server->answer(clientId, message, errorAnswer(refusal));
+        return;
+    }
+    m_importClient = clientId;
+    m_importRequest = message;
+    // The file's bytes are the worker's now; the request keeps only what the answer needs.
+    m_importRequest.body = {};
+}
+
+// The window that asked may have gone meanwhile; the catalogue reaches the others anyway.
+void ChannelHost::answerImport(const ChannelMessage& answer)
+{
+    // The merged catalogue goes out first: the window that asked shows it with the answer.
+    flushDocumentBroadcasts();
+    (void)m_server->answer(std::exchange(m_importClient, 0), m_importRequest, answer);
+    m_importRequest = {};
 }

@@ -13,11 +13,14 @@
 class DocumentOwner;
 class Engine;
 class QTimer;
+class WindowImport;
+struct ZelImportResult;
 
 // The service's face to attached windows: every window it welcomes gets the engine's state and
 // both editable documents, then each change as it happens, and every line of the two traffic
-// lists. Windows ask for a refresh, a test line or an edit; an edit is carried out on the
-// engine's own documents, saved, and passed on to the other windows. Only the process that
+// lists. Windows ask for a refresh, a test line, an edit or an import; an edit is carried out on
+// the engine's own documents, saved, and passed on to the other windows; an imported catalogue
+// reaches every window as the new document. Only the process that
 // holds the data directory's lock may make one.
 class ChannelHost : public QObject
 {
@@ -58,6 +61,8 @@ private:
     void welcome(quint64 clientId);
     void receive(quint64 clientId, const ChannelMessage& message);
     void receiveEdit(quint64 clientId, const ChannelMessage& message);
+    void receiveImport(quint64 clientId, const ChannelMessage& message);
+    void answerImport(const ChannelMessage& answer);
     int unlinkedCount() const;
     // False when the windows have this state already.
     bool broadcastStateIfChanged();
@@ -73,4 +78,8 @@ private:
     mutable quint64 m_unlinkedRevision = 0;
     mutable bool m_unlinkedCounted = false;
     GatewayState m_sentState;
+    WindowImport* m_import;
+    // The window whose import runs, and its request.
+    quint64 m_importClient = 0;
+    ChannelMessage m_importRequest;
 };
