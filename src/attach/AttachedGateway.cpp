@@ -1,5 +1,7 @@
 #include "AttachedGateway.h"
 
+#include "core/Language.h"
+
 #include "core/Log.h"
 #include "store/Documents.h"
 #include "store/XmlText.h"
@@ -91,8 +93,8 @@ void AttachedGateway::sendNextApplied(AttachedDocument document)
         return;
     }
     replica.appliedQueue.clear();
-    Q_EMIT appliedEditRefused(document, u"The ZelPO service does not run; your change was not "
-                                        u"applied."_s);
+    Q_EMIT appliedEditRefused(
+        document, LangText(133, u"The ZelPO service does not run; your change was not applied."_s));
 }
 
 // Edits in flight when the channel closes or opens again are lost: the documents are taken

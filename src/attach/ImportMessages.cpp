@@ -59,6 +59,16 @@ bool fitsFrame(const QCborMap& body)
 
 } // namespace
 
+std::optional<QCborMap> packImportBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QCborMap body;
+    body.insert(kFieldFile, fileName);
+    body.insert(kFieldBytes, qCompress(bytes));
+    if (!fitsFrame(body))
+        return std::nullopt;
+    return body;
+}
+
 ImportUpload packImportFile(const QString& path)
 {
     ImportUpload upload;
@@ -66,15 +76,10 @@ ImportUpload packImportFile(const QString& path)
     upload.read = file.result;
     if (!upload.read)
         return upload;
-    QCborMap body;
-    body.insert(kFieldFile, QFileInfo(path).fileName());
-    body.insert(kFieldBytes, qCompress(file.bytes));
-    file.bytes.clear();
-    if (!fitsFrame(body)) {
-        upload.exceedsFrame = true;
-        return upload;
-    }
-    upload.body = std::move(body);
+    std::optional<QCborMap> body = packImportBytes(QFileInfo(path).fileName(), file.bytes);
+    upload.exceedsFrame = !body;
+    if (body)
+        upload.body = std::move(*body);
     return upload;
 }
 

@@ -26,6 +26,8 @@ struct ImportUpload
 // Reads the file at path with the import's own checks and packs it; the file's bytes go
 // compressed, as documents do.
 ImportUpload packImportFile(const QString& path);
+// Packs a file's bytes already read; nothing when they do not fit one frame packed.
+std::optional<QCborMap> packImportBytes(const QString& fileName, const QByteArray& bytes);
 
 // The file as the service receives it.
 struct ImportRequest

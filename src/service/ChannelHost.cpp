@@ -182,7 +182,8 @@ void ChannelHost::receive(quint64 clientId, const ChannelMessage& message)
     } else {
         (void)m_server->answer(
             clientId, message,
-            errorAnswer(u"This service does not know the request \"%1\""_s.arg(message.type)));
+            errorAnswer(LangText(147, u"This service does not know the request \"%1\""_s)
+                            .arg(message.type)));
     }
 }
 
