@@ -21,6 +21,7 @@ class QTabWidget;
 class StatusBar;
 class TrayIcon;
 class ZelSettingsPage;
+class ZelTreePane;
 
 // The operator's window over a gateway that the program assembles and owns (settings, engine,
 // start-up and orderly shutdown). The window runs the gateway's start-up with its own steps
@@ -102,6 +103,10 @@ private:
     void showServiceGone();
     void showServiceRefusal(const QString& reason);
     void reattach();
+    // MainWindowAttached.cpp: an import the service carries out.
+    void connectServiceImport();
+    QString sendImport(const QString& path, const QByteArray& bytes);
+    void endServiceImport(qint64 requestId, const std::function<void(ZelTreePane&)>& tell);
     [[nodiscard]] Settings settingsToSave() const;
 
     Gateway& m_gateway;
@@ -114,6 +119,8 @@ private:
     // Why the service sent this window away; asking again would only hear it again.
     QString m_serviceRefusal;
     QTimer* m_reattachTimer = nullptr;
+    // The import the service is carrying out for this window; 0 when none.
+    qint64 m_importRequest = 0;
     std::function<bool()> m_confirmExit;
     // The documents whose edits could not be saved when the exit question was asked.
     QStringList m_unsavedAtExit;

@@ -24,8 +24,8 @@ void MainWindow::FormClose()
 QString MainWindow::exitQuestion() const
 {
     if (m_service)
-        return QStringLiteral(
-            "Close this window? ZelPO goes on forwarding the alarms in the service.");
+        return LangText(132, QStringLiteral("Close this window? ZelPO goes on forwarding the "
+                                            "alarms in the service."));
     QString text =
         LangText(1, QStringLiteral("Priva Office alarms will no longer be sent to ZEL-Pro!"));
     if (!m_unsavedAtExit.isEmpty())
