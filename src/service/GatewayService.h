@@ -38,6 +38,7 @@ public:
     void watchForStalls(std::chrono::milliseconds bound, StallWatchdog::StallHandler onStall);
     // Where windows attach; serviceChannelName() unless set before start().
     void setChannelName(const QString& name) { m_channelName = name; }
+    const QString& channelName() const { return m_channelName; }
     // Exists once start() has run; listening unless that failed (logged).
     ChannelHost* channelHost() { return m_channelHost.get(); }
 
