@@ -64,6 +64,8 @@ void MainWindow::attachTo(AttachedGateway& gateway, const QString& channelName)
                 (void)m_service->sendTest(location, input, state);
             });
 
+    connectServiceSettings();
+
     applyLanguage();
     m_sBar->setPanelText(QStringLiteral("Attaching to the ZelPO service..."));
     gateway.attach(channelName);
