@@ -115,6 +115,9 @@ private:
     void connectServiceSettings();
     void showServiceSettings(const ServiceSettings& service);
     void saveServiceSettings();
+    // True when the pages hold settings the service does not have yet: they are sent, and the
+    // window ends itself once the service wrote them and a restart offered was done.
+    [[nodiscard]] bool saveServiceSettingsBeforeClosing();
     void serviceSettingsAnswered(qint64 requestId, const QString& refusal);
     void offerServiceControl(ServiceAction action);
     void serviceControlFinished(const QString& failure);
@@ -133,6 +136,7 @@ private:
     // The settings request whose answer the window waits for, and the run that starts or
     // restarts the service with the command to name when it fails.
     qint64 m_settingsRequest = 0;
+    bool m_closeWhenSettled = false;
     ServiceCommandRunner* m_serviceRunner = nullptr;
     QString m_runningServiceFailure;
     QString m_runningServiceCommand;

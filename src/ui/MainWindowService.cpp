@@ -39,7 +39,8 @@ void MainWindow::connectServiceSettings()
     connect(m_service, &AttachedGateway::attached, this,
             [this] { m_sBar->setStartServiceOffered(false); });
     connect(m_service, &AttachedGateway::disconnected, this, [this] {
-        m_settingsRequest = 0;
+        if (m_settingsRequest != 0)
+            serviceSettingsAnswered(m_settingsRequest, u"the ZelPO service does not run"_s);
         m_sBar->setStartServiceOffered(m_serviceRefusal.isEmpty());
     });
     connect(m_sBar, &StatusBar::startServiceRequested, this,
@@ -67,16 +68,39 @@ void MainWindow::saveServiceSettings()
                            u" the ZelPO service does not run"_s);
 }
 
+// Closing saves what the pages changed, as a window's own exit does; the window stays open
+// when the service refuses them, so that they are not lost unseen.
+bool MainWindow::saveServiceSettingsBeforeClosing()
+{
+    if (m_closeWhenSettled)
+        return true; // asked again while the first close waits for the service
+    const auto& known = m_service->serviceSettings();
+    if (!known || !m_service->isAttached())
+        return false;
+    Settings shown = known->settings;
+    m_ipPage->readSettings(shown);
+    m_officePage->readSettings(shown);
+    if (shown == known->settings)
+        return false;
+    m_closeWhenSettled = true;
+    saveServiceSettings();
+    return m_settingsRequest != 0;
+}
+
 void MainWindow::serviceSettingsAnswered(qint64 requestId, const QString& refusal)
 {
     if (requestId != m_settingsRequest)
         return;
     m_settingsRequest = 0;
     if (!refusal.isEmpty()) {
+        m_closeWhenSettled = false;
         m_tellAboutService(LangText(124, u"The settings were not saved:"_s) + u' ' + refusal);
         return;
     }
     offerServiceControl(ServiceAction::Restart);
+    // A restart under way would be cut off with the window: it ends when that is done.
+    if (m_closeWhenSettled && !m_serviceRunner->isRunning())
+        Q_EMIT terminateRequested();
 }
 
 void MainWindow::offerServiceControl(ServiceAction action)
@@ -114,9 +138,11 @@ void MainWindow::offerServiceControl(ServiceAction action)
 // Success shows by itself: the window attaches again once the service runs.
 void MainWindow::serviceControlFinished(const QString& failure)
 {
-    if (failure.isEmpty())
-        return;
-    LogMessage(u"Window: "_s + m_runningServiceFailure + u' ' + failure);
-    m_tellAboutService(m_runningServiceFailure + u' ' + failure + u"\n\n"_s +
-                       m_runningServiceCommand);
+    if (!failure.isEmpty()) {
+        LogMessage(u"Window: "_s + m_runningServiceFailure + u' ' + failure);
+        m_tellAboutService(m_runningServiceFailure + u' ' + failure + u"\n\n"_s +
+                           m_runningServiceCommand);
+    }
+    if (m_closeWhenSettled)
+        Q_EMIT terminateRequested();
 }

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void pagesShowTheServicesSettingsAndSaveWritesThem();
     void refusedSettingsAreShown();
     void goneServiceIsOfferedToStart();
+    void closingSavesChangedSettingsFirst();
 
 private:
     void startService(const QString& account);
@@ -224,6 +225,44 @@ void TstAttachedSettings::goneServiceIsOfferedToStart()
     QSignalSpy attached(&window->service, &AttachedGateway::attached);
     QVERIFY(attached.wait(3 * MainWindow::kReattachIntervalMs + 5000));
     QVERIFY(start->isHidden());
+}
+
+// As a window's own exit saves its settings, closing an attached window has the service save
+// what its pages changed; it ends once the service answered, and stays open on a refusal.
+void TstAttachedSettings::closingSavesChangedSettingsFirst()
+{
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the Service Control Manager decides who may restart the service");
+#endif
+    startService(kOtherAccount);
+    const auto window = attachedWindow();
+    QVERIFY(window);
+    window->window.setExitConfirmation([] { return true; });
+    QSignalSpy terminate(&window->window, &MainWindow::terminateRequested);
+
+    // Nothing changed: the view ends at once and nothing is written.
+    window->window.FormClose();
+    QCOMPARE(terminate.size(), 1);
+    QVERIFY(!QFile::exists(m_settingsFile));
+
+    // A refused change keeps the window open, with the reason.
+    window->control<QLineEdit>(u"MaskEdit1"_s).clear();
+    window->window.FormClose();
+    QTRY_COMPARE(window->told.size(), 1);
+    QVERIFY2(window->told.first().startsWith(u"The settings were not saved: "_s),
+             qPrintable(window->told.first()));
+    QCOMPARE(terminate.size(), 1);
+
+    window->control<QLineEdit>(u"MaskEdit1"_s).setText(u"9300"_s);
+    window->window.FormClose();
+    QCOMPARE(terminate.size(), 1); // not before the service wrote them
+    QTRY_COMPARE(terminate.size(), 2);
+    QCOMPARE(window->told.size(), 2);
+    QVERIFY2(window->told.last().endsWith(u"restart zelpo"_s), qPrintable(window->told.last()));
+    Settings written;
+    QCOMPARE(LoadSettings(m_settingsFile, written), QStringList());
+    QCOMPARE(written.zelPort, 9300);
+    QCOMPARE(written.zelHost, u"zel.kas.local"_s);
 }
 
 QTEST_MAIN(TstAttachedSettings)
