@@ -2,6 +2,7 @@
 
 #include "QuestionBox.h"
 #include "StatusBar.h"
+#include "TrayIcon.h"
 #include "pages/OfficeSettingsPage.h"
 #include "pages/ZelSettingsPage.h"
 
@@ -36,15 +37,19 @@ void MainWindow::connectServiceSettings()
             &MainWindow::saveServiceSettings);
     connect(m_officePage, &OfficeSettingsPage::saveSettingsRequested, this,
             &MainWindow::saveServiceSettings);
-    connect(m_service, &AttachedGateway::attached, this,
-            [this] { m_sBar->setStartServiceOffered(false); });
+    connect(m_service, &AttachedGateway::attached, this, [this] {
+        m_sBar->setStartServiceOffered(false);
+        m_trayX1->setStartServiceOffered(false);
+    });
     connect(m_service, &AttachedGateway::disconnected, this, [this] {
         if (m_settingsRequest != 0)
             serviceSettingsAnswered(m_settingsRequest, u"the ZelPO service does not run"_s);
         m_sBar->setStartServiceOffered(m_serviceRefusal.isEmpty());
+        m_trayX1->setStartServiceOffered(m_serviceRefusal.isEmpty());
     });
-    connect(m_sBar, &StatusBar::startServiceRequested, this,
-            [this] { offerServiceControl(ServiceAction::Start); });
+    const auto startService = [this] { offerServiceControl(ServiceAction::Start); };
+    connect(m_sBar, &StatusBar::startServiceRequested, this, startService);
+    connect(m_trayX1, &TrayIcon::startServiceRequested, this, startService);
     connect(m_serviceRunner, &ServiceCommandRunner::finished, this,
             &MainWindow::serviceControlFinished);
 }

@@ -14,6 +14,7 @@
 #include "ui/MainWindow.h"
 #include "ui/StatusBar.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -215,6 +216,14 @@ void TstAttachedSettings::goneServiceIsOfferedToStart()
     m_harness.reset();
     QTRY_VERIFY(!start->isHidden());
     QCOMPARE(start->accessibleName(), u"Start the ZelPO service"_s);
+    // The window mostly runs hidden: the tray's menu offers it too.
+    auto* trayStart = window->window.findChild<QAction*>(u"actTrayStartService"_s);
+    QVERIFY(trayStart);
+    QVERIFY(trayStart->isVisible());
+    QCOMPARE(trayStart->text(), u"Start the ZelPO service"_s);
+    trayStart->trigger();
+    QCOMPARE(window->told.size(), 1);
+    window->told.clear();
     start->click();
     QCOMPARE(window->told,
              QStringList{u"This account may not start the ZelPO service; have it started "
@@ -225,6 +234,7 @@ void TstAttachedSettings::goneServiceIsOfferedToStart()
     QSignalSpy attached(&window->service, &AttachedGateway::attached);
     QVERIFY(attached.wait(3 * MainWindow::kReattachIntervalMs + 5000));
     QVERIFY(start->isHidden());
+    QVERIFY(!trayStart->isVisible());
 }
 
 // As a window's own exit saves its settings, closing an attached window has the service save
