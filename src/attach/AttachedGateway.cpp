@@ -72,6 +72,14 @@ qint64 AttachedGateway::requestEdit(AttachedDocument document, const QCborValue&
     return id;
 }
 
+qint64 AttachedGateway::sendSettings(const Settings& settings)
+{
+    const qint64 id = m_client.request(kAttachSettings, settingsBody(settings));
+    if (id != 0)
+        m_pendingSettings.append(id);
+    return id;
+}
+
 void AttachedGateway::sendAppliedEdit(AttachedDocument document, const QCborValue& edit)
 {
     entry(document).appliedQueue.append(edit);
@@ -102,6 +110,7 @@ void AttachedGateway::sendNextApplied(AttachedDocument document)
 void AttachedGateway::forgetEdits()
 {
     m_pendingEdits.clear();
+    m_pendingSettings.clear();
     for (Replica& replica : m_documents) {
         replica.appliedInFlight = 0;
         replica.appliedQueue.clear();
@@ -137,12 +146,42 @@ void AttachedGateway::receive(const ChannelMessage& message)
             followEdit(*edit);
     } else if (message.type == kAttachLog) {
         Q_EMIT logLine(logListOf(message), logLineOf(message));
+    } else if (message.type == kAttachSettings) {
+        takeSettings(message);
     }
     // A type of a later version means nothing here; it is left alone.
 }
 
+void AttachedGateway::takeSettings(const ChannelMessage& message)
+{
+    std::optional<ServiceSettings> settings = serviceSettingsOf(message);
+    if (!settings) {
+        LogMessage(u"Attached: the service's settings could not be read: "_s +
+                   settingsOf(message).refusal);
+        return;
+    }
+    m_settings = std::move(settings);
+    Q_EMIT settingsChanged(*m_settings);
+}
+
+// True when the answer was one to a settings request.
+bool AttachedGateway::answerSettings(qint64 requestId, const ChannelMessage& answer)
+{
+    if (!m_pendingSettings.removeOne(requestId))
+        return false;
+    if (answer.type == kAttachError) {
+        Q_EMIT settingsAnswered(requestId, errorReasonOf(answer));
+        return true;
+    }
+    takeSettings(answer);
+    Q_EMIT settingsAnswered(requestId, QString());
+    return true;
+}
+
 void AttachedGateway::receiveAnswer(qint64 requestId, const ChannelMessage& answer)
 {
+    if (answerSettings(requestId, answer))
+        return;
     const auto pending = m_pendingEdits.find(requestId);
     if (pending != m_pendingEdits.end()) {
         const PendingEdit sent = *pending;

@@ -126,14 +126,18 @@ constexpr const char16_t* kEnglish[] = {
     /* 114 */ u"%1 other links name a ZEL alarm that does not exist. Clear them as well?",
     /* 115 */ u"This code is not a whole number: edit or delete it",
     /* 116 */ u"These changes could not be saved and will be lost:",
-    /* 117 */ u"",
-    /* 118 */ u"",
-    /* 119 */ u"",
-    /* 120 */ u"",
-    /* 121 */ u"",
-    /* 122 */ u"",
-    /* 123 */ u"",
-    /* 124 */ u"",
+    /* 117 */ u"Save settings",
+    /* 118 */
+    u"The settings are saved; they take effect when the ZelPO service starts again. Restart the "
+    u"ZelPO service now?",
+    /* 119 */
+    u"The settings are saved; they take effect when the ZelPO service starts again. This account "
+    u"may not restart it; have it restarted with:",
+    /* 120 */ u"Start the ZelPO service",
+    /* 121 */ u"This account may not start the ZelPO service; have it started with:",
+    /* 122 */ u"The ZelPO service could not be restarted:",
+    /* 123 */ u"The ZelPO service could not be started:",
+    /* 124 */ u"The settings were not saved:",
     /* 125 */ u"",
     /* 126 */ u"",
     /* 127 */ u"",
@@ -279,14 +283,18 @@ constexpr const char16_t* kDutch[] = {
     u"%1 andere koppelingen verwijzen naar een ZEL alarm dat niet bestaat. Deze ook wissen?",
     /* 115 */ u"Deze code is geen geheel getal: wijzig of verwijder deze",
     /* 116 */ u"Deze wijzigingen konden niet worden opgeslagen en gaan verloren:",
-    /* 117 */ u"",
-    /* 118 */ u"",
-    /* 119 */ u"",
-    /* 120 */ u"",
-    /* 121 */ u"",
-    /* 122 */ u"",
-    /* 123 */ u"",
-    /* 124 */ u"",
+    /* 117 */ u"Instellingen opslaan",
+    /* 118 */
+    u"De instellingen zijn opgeslagen; ze werken pas als de ZelPO-service opnieuw start. De "
+    u"ZelPO-service nu opnieuw starten?",
+    /* 119 */
+    u"De instellingen zijn opgeslagen; ze werken pas als de ZelPO-service opnieuw start. Dit "
+    u"account mag de service niet opnieuw starten; laat dat doen met:",
+    /* 120 */ u"De ZelPO-service starten",
+    /* 121 */ u"Dit account mag de ZelPO-service niet starten; laat dat doen met:",
+    /* 122 */ u"De ZelPO-service kon niet opnieuw gestart worden:",
+    /* 123 */ u"De ZelPO-service kon niet gestart worden:",
+    /* 124 */ u"De instellingen zijn niet opgeslagen:",
     /* 125 */ u"",
     /* 126 */ u"",
     /* 127 */ u"",
@@ -316,14 +324,14 @@ constexpr const char16_t* kDutch[] = {
 static_assert(std::size(kEnglish) == LanguageTableSize, "English table must have 148 entries");
 static_assert(std::size(kDutch) == LanguageTableSize, "Dutch table must have 148 entries");
 
-// Entries 0..116 and 130 on hold texts (except 47, empty in both languages); 117..129 are empty.
+// Entries 0..124 and 130 on hold texts (except 47, empty in both languages); 125..129 are empty.
 constexpr bool tableShapeOk(const char16_t* const (&table)[LanguageTableSize])
 {
     for (int i = 0; i < LanguageTableSize; ++i) {
         if (table[i] == nullptr)
             return false;
         const bool empty = table[i][0] == u'\0';
-        const bool shouldBeEmpty = i == 47 || (i >= 117 && i < 130);
+        const bool shouldBeEmpty = i == 47 || (i >= 125 && i < 130);
         if (empty != shouldBeEmpty)
             return false;
     }

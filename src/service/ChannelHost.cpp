@@ -4,6 +4,7 @@
 #include "WindowImport.h"
 
 #include "core/Language.h"
+#include "core/Log.h"
 #include "forwarding/Engine.h"
 #include "store/LinkDefs.h"
 #include "store/XmlText.h"
@@ -132,6 +133,12 @@ int ChannelHost::unlinkedCount() const
     return m_unlinked;
 }
 
+void ChannelHost::hostSettings(const QString& file, const ServiceSettings& current)
+{
+    m_settingsFile = file;
+    m_settings = current;
+}
+
 void ChannelHost::welcome(quint64 clientId)
 {
     // A state that changed unseen goes to every window; the new one is among them.
@@ -139,6 +146,8 @@ void ChannelHost::welcome(quint64 clientId)
         (void)m_server->send(clientId, stateMessage(m_sentState));
     for (const AttachedDocument document : {AttachedDocument::LinkDefs, AttachedDocument::ZelDefs})
         (void)m_server->send(clientId, documentMessage(snapshot(document)));
+    if (!m_settingsFile.isEmpty())
+        (void)m_server->send(clientId, settingsMessage(m_settings));
 }
 
 bool ChannelHost::broadcastStateIfChanged()
@@ -179,6 +188,8 @@ void ChannelHost::receive(quint64 clientId, const ChannelMessage& message)
         receiveEdit(clientId, message);
     } else if (message.type == kAttachImport) {
         receiveImport(clientId, message);
+    } else if (message.type == kAttachSettings) {
+        receiveSettings(clientId, message);
     } else {
         (void)m_server->answer(
             clientId, message,
@@ -203,10 +214,14 @@ void ChannelHost::receiveEdit(quint64 clientId, const ChannelMessage& message)
     (void)m_server->answer(clientId, message, result.answer);
     if (!result.passOn)
         return;
-    const ChannelMessage edited = editedMessage(*result.passOn);
+    sendToOthers(clientId, editedMessage(*result.passOn));
+}
+
+void ChannelHost::sendToOthers(quint64 clientId, const ChannelMessage& message)
+{
     for (const quint64 other : m_server->welcomedClients()) {
         if (other != clientId)
-            (void)m_server->send(other, edited);
+            (void)m_server->send(other, message);
     }
 }
 
@@ -245,4 +260,37 @@ void ChannelHost::answerImport(const ChannelMessage& answer)
     flushDocumentBroadcasts();
     (void)m_server->answer(std::exchange(m_importClient, 0), m_importRequest, answer);
     m_importRequest = {};
+}
+
+// Written as a window's exit writes them; they take effect at the service's next start, except
+// the two alarm-text switches, which act at once as they do in a window.
+void ChannelHost::receiveSettings(quint64 clientId, const ChannelMessage& message)
+{
+    if (m_settingsFile.isEmpty()) {
+        (void)m_server->answer(clientId, message,
+                               errorAnswer(u"This service keeps no settings to change"_s));
+        return;
+    }
+    const SettingsDecoded decoded = settingsOf(message);
+    if (!decoded.settings) {
+        (void)m_server->answer(clientId, message, errorAnswer(decoded.refusal));
+        return;
+    }
+    Settings settings = *decoded.settings;
+    settings.zelHost = settings.zelHost.trimmed();
+    settings.poServer = settings.poServer.trimmed();
+    const WriteResult saved = SaveSettings(m_settingsFile, settings);
+    if (!saved) {
+        LogMessage(u"Settings of a window not saved: "_s + saved.reason());
+        (void)m_server->answer(
+            clientId, message,
+            errorAnswer(u"The settings could not be saved: "_s + saved.reason()));
+        return;
+    }
+    settings.traceEnabled = m_settings.settings.traceEnabled;
+    m_settings.settings = settings;
+    m_engine.setOptions({settings.sendPcu, settings.filterPunct});
+    LogMessage(u"Settings saved for the next start of the service, as a window sent them"_s);
+    (void)m_server->answer(clientId, message, settingsMessage(m_settings, message.requestId));
+    sendToOthers(clientId, settingsMessage(m_settings));
 }

@@ -18,6 +18,9 @@ struct GatewayState;
 class LinkConfigPage;
 class OfficeSettingsPage;
 class QTabWidget;
+class ServiceCommandRunner;
+enum class ServiceAction;
+struct ServiceSettings;
 class StatusBar;
 class TrayIcon;
 class ZelSettingsPage;
@@ -71,6 +74,13 @@ public:
     const tZelTimeMachine& tmmMain() const;
     const tZelTimeMachine& tmmSockets() const;
     StatusBar& statusBar() { return *m_sBar; }
+    // Replace the questions and notices about the service (tests): ask answers Yes with true.
+    void setServiceDialogs(std::function<bool(const QString&)> ask,
+                           std::function<void(const QString&)> tell)
+    {
+        m_askAboutService = std::move(ask);
+        m_tellAboutService = std::move(tell);
+    }
 
     // Hides the window and its task-bar entry (minimises where there is no tray).
     void hideToTray();
@@ -107,6 +117,15 @@ private:
     void connectServiceImport();
     QString sendImport(const QString& path, const QByteArray& bytes);
     void endServiceImport(qint64 requestId, const std::function<void(ZelTreePane&)>& tell);
+    void connectServiceSettings();
+    void showServiceSettings(const ServiceSettings& service);
+    void saveServiceSettings();
+    // True when the pages hold settings the service does not have yet: they are sent, and the
+    // window ends itself once the service wrote them and a restart offered was done.
+    [[nodiscard]] bool saveServiceSettingsBeforeClosing();
+    void serviceSettingsAnswered(qint64 requestId, const QString& refusal);
+    void offerServiceControl(ServiceAction action);
+    void serviceControlFinished(const QString& failure);
     [[nodiscard]] Settings settingsToSave() const;
 
     Gateway& m_gateway;
@@ -121,6 +140,15 @@ private:
     QTimer* m_reattachTimer = nullptr;
     // The import the service is carrying out for this window; 0 when none.
     qint64 m_importRequest = 0;
+    // The settings request whose answer the window waits for, and the run that starts or
+    // restarts the service with the command to name when it fails.
+    qint64 m_settingsRequest = 0;
+    bool m_closeWhenSettled = false;
+    ServiceCommandRunner* m_serviceRunner = nullptr;
+    QString m_runningServiceFailure;
+    QString m_runningServiceCommand;
+    std::function<bool(const QString&)> m_askAboutService;
+    std::function<void(const QString&)> m_tellAboutService;
     std::function<bool()> m_confirmExit;
     // The documents whose edits could not be saved when the exit question was asked.
     QStringList m_unsavedAtExit;

@@ -65,6 +65,8 @@ void MainWindow::attachTo(AttachedGateway& gateway, const QString& channelName)
                 (void)m_service->sendTest(location, input, state);
             });
 
+    connectServiceSettings();
+
     applyLanguage();
     m_sBar->setPanelText(LangText(131, u"Attaching to the ZelPO service..."_s));
     gateway.attach(channelName);

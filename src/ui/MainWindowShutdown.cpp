@@ -11,7 +11,7 @@ void MainWindow::FormClose()
     if (m_service) {
         // The service forwards on; only this view ends.
         m_unsavedAtExit.clear();
-        if (m_confirmExit && m_confirmExit())
+        if (m_confirmExit && m_confirmExit() && !saveServiceSettingsBeforeClosing())
             Q_EMIT terminateRequested();
         return;
     }

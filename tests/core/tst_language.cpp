@@ -72,12 +72,10 @@ void TstLanguage::lookup_data()
         << eng << 3 << QStringLiteral("Attention") << QStringLiteral("Warning");
 
     // The last entry with a text, in both languages.
-    QTest::newRow("ENG 116") << eng << 116 << QString()
-                             << QStringLiteral(
-                                    "These changes could not be saved and will be lost:");
-    QTest::newRow("NLD 116")
-        << nld << 116 << QString()
-        << QStringLiteral("Deze wijzigingen konden niet worden opgeslagen en gaan verloren:");
+    QTest::newRow("ENG 124") << eng << 124 << QString()
+                             << QStringLiteral("The settings were not saved:");
+    QTest::newRow("NLD 124") << nld << 124 << QString()
+                             << QStringLiteral("De instellingen zijn niet opgeslagen:");
 
     // The texts of a window attached to the service, first and last.
     QTest::newRow("ENG 130") << eng << 130 << QString()
@@ -94,14 +92,12 @@ void TstLanguage::lookup_data()
     QTest::newRow("NLD 147") << nld << 147 << QStringLiteral("x")
                              << QStringLiteral("Deze service kent het verzoek \"%1\" niet");
 
-    // Empty entries 117..129: default with a leading underscore, in both languages.
+    // Empty entries 125..129: default with a leading underscore, in both languages.
     const QString del = QStringLiteral("Delete all selected exceptions?");
-    QTest::newRow("ENG 117") << eng << 117 << del
+    QTest::newRow("ENG 125") << eng << 125 << del
                              << QStringLiteral("_Delete all selected exceptions?");
-    QTest::newRow("NLD 117") << nld << 117 << del
+    QTest::newRow("NLD 125") << nld << 125 << del
                              << QStringLiteral("_Delete all selected exceptions?");
-    QTest::newRow("ENG 120") << eng << 120 << QStringLiteral("x") << QStringLiteral("_x");
-    QTest::newRow("NLD 120") << nld << 120 << QStringLiteral("x") << QStringLiteral("_x");
     QTest::newRow("ENG 129") << eng << 129 << QStringLiteral("x") << QStringLiteral("_x");
     QTest::newRow("NLD 129") << nld << 129 << QStringLiteral("x") << QStringLiteral("_x");
     // Entry 47 is empty in both languages.
@@ -199,7 +195,7 @@ void TstLanguage::beforeFill_data()
     QTest::newRow("4 Send:") << 4 << QStringLiteral("Send:") << QStringLiteral("_Send:");
     QTest::newRow("0 empty") << 0 << QString() << QStringLiteral("_");
     QTest::newRow("115") << 115 << QStringLiteral("x") << QStringLiteral("_x");
-    QTest::newRow("121") << 121 << QStringLiteral("Warning") << QStringLiteral("_Warning");
+    QTest::newRow("125") << 125 << QStringLiteral("Warning") << QStringLiteral("_Warning");
     QTest::newRow("148") << 148 << QStringLiteral("Warning") << QStringLiteral("_Warning");
     QTest::newRow("-1") << -1 << QStringLiteral("Warning") << QStringLiteral("_Warning");
 }
@@ -240,7 +236,7 @@ void TstLanguage::tableShape_data()
     QTest::newRow("NLD") << QStringLiteral("NLD");
 }
 
-// Entries 0..116 and 130..147 hold a text except 47; 47 and 117..129 are empty. With an empty
+// Entries 0..124 and 130..147 hold a text except 47; 47 and 125..129 are empty. With an empty
 // default an empty entry yields exactly "_"; a text never starts with "_".
 void TstLanguage::tableShape()
 {
@@ -250,7 +246,7 @@ void TstLanguage::tableShape()
 
     for (int i = 0; i < LanguageTableSize; ++i) {
         const QString text = LangText(i, QString());
-        const bool shouldBeEmpty = i == 47 || (i >= 117 && i < 130);
+        const bool shouldBeEmpty = i == 47 || (i >= 125 && i < 130);
         if (shouldBeEmpty) {
             QVERIFY2(text == QStringLiteral("_"),
                      qPrintable(QStringLiteral("index %1: %2").arg(i).arg(text)));
