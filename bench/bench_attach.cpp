@@ -161,33 +161,46 @@ void BM_AttachWindow(benchmark::State& state)
 }
 
 // Two windows attached; the first sends an assign, until the service wrote the file and both
-// windows followed it (each refilled its grid), alternating between two ZEL alarms so that
-// every edit changes the document.
+// windows followed it, alternating between two ZEL alarms so that every edit changes the
+// document. With grids, each window is the program's and refills its grid as it follows; without,
+// only the windows' copies follow, which leaves the channel and the service's save.
 void BM_EditFollowed(benchmark::State& state)
 {
+    const bool grids = state.range(0) != 0;
     const auto service =
         startService(state, linkDefs(kAttachLocations, kUnlinkedEvery), "<active-alarms/>");
     if (!service)
         return;
     std::vector<std::unique_ptr<ShownWindow>> windows;
-    std::vector<qint64> followedNs(2, -1);
+    std::vector<std::unique_ptr<AttachedGateway>> copies;
+    std::vector<AttachedGateway*> gateways;
+    for (int i = 0; i < 2; ++i) {
+        if (grids) {
+            windows.push_back(std::make_unique<ShownWindow>());
+            windows.back()->window.attachTo(windows.back()->service, service->channelName());
+            gateways.push_back(&windows.back()->service);
+        } else {
+            copies.push_back(std::make_unique<AttachedGateway>(kProgram));
+            copies.back()->attach(service->channelName());
+            gateways.push_back(copies.back().get());
+        }
+    }
+    std::vector<qint64> followedNs(gateways.size(), -1);
     QElapsedTimer clock;
-    for (size_t i = 0; i < followedNs.size(); ++i) {
-        windows.push_back(std::make_unique<ShownWindow>());
-        ShownWindow& shown = *windows.back();
-        shown.window.attachTo(shown.service, service->channelName());
-        QObject::connect(&shown.service, &AttachedGateway::documentEdited, &shown.window,
+    QString refusal;
+    QObject context;
+    for (size_t i = 0; i < gateways.size(); ++i) {
+        // After the window's own handler, which refills its pages.
+        QObject::connect(gateways[i], &AttachedGateway::documentEdited, &context,
                          [&followedNs, &clock, i] { followedNs[i] = clock.nsecsElapsed(); });
     }
-    if (!waitUntil(
-            [&] { return windows[0]->service.isAttached() && windows[1]->service.isAttached(); },
-            kWaitMs)) {
+    if (!waitUntil([&] { return gateways[0]->isAttached() && gateways[1]->isAttached(); },
+                   kWaitMs)) {
         fail(state, u"the windows did not attach"_s);
         return;
     }
-    AttachedGateway& editor = windows[0]->service;
-    QString refusal;
-    QObject::connect(&editor, &AttachedGateway::editAnswered, &windows[0]->window,
+    AttachedGateway& editor = *gateways[0];
+    QObject::connect(&editor, &AttachedGateway::editAnswered, &context,
                      [&refusal](qint64, const QString& reason) { refusal = reason; });
     double senderMs = 0;
     double otherMs = 0;
@@ -344,7 +357,13 @@ void BM_BurstWithWindows(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AttachWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditFollowed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditFollowed)
+    ->ArgName("grids")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstWithWindows)
     ->ArgName("windows")
     ->Arg(2)
