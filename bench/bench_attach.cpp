@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -277,9 +279,19 @@ private:
     std::atomic<qint64> m_lines{0};
 };
 
+// CPU time of the calling thread: the service's, since the engine and its host run on it.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct BurstFigures
 {
     double seconds = 0;
+    // What the service's thread spent, apart from waiting for a core.
+    double cpuSeconds = 0;
     // Traffic-list lines each window received during the burst.
     qint64 linesPerWindow = 0;
 };
@@ -301,13 +313,17 @@ std::optional<BurstFigures> runBurst(benchmark::State& state, int windowCount)
     const qint64 linesBefore = windows ? windows->lines() : 0;
     int alarms = 0;
     qint64 lastNs = -1;
+    double lastCpu = 0;
     QElapsedTimer clock;
     QObject context;
     QObject::connect(&service->zel(), &ZelMeldServer::lineReceived, &context,
                      [&](const QString& line) {
-                         if (line.startsWith(kBurstLine) && ++alarms == kBurstAlarms)
+                         if (line.startsWith(kBurstLine) && ++alarms == kBurstAlarms) {
                              lastNs = clock.nsecsElapsed();
+                             lastCpu = threadCpuSeconds();
+                         }
                      });
+    const double cpuBefore = threadCpuSeconds();
     clock.start();
     service->makePollDue();
     if (!waitUntil([&] { return lastNs >= 0; }, kWaitMs)) {
@@ -319,7 +335,7 @@ std::optional<BurstFigures> runBurst(benchmark::State& state, int windowCount)
     if (!waitUntil([&] { return machine.State() == int(MainState::Wait); }, kWaitMs))
         fail(state, u"the engine did not come back to its wait state"_s);
     const qint64 lines = windows ? (windows->lines() - linesBefore) / windowCount : 0;
-    return BurstFigures{double(lastNs) / 1e9, lines};
+    return BurstFigures{double(lastNs) / 1e9, lastCpu - cpuBefore, lines};
 }
 
 // The burst with no window and with two, in turns (which goes first alternates), so that the
@@ -330,6 +346,8 @@ void BM_BurstWithWindows(benchmark::State& state)
     const int windowCount = int(state.range(0));
     double alone = 0;
     double watched = 0;
+    double aloneCpu = 0;
+    double watchedCpu = 0;
     qint64 lines = 0;
     bool aloneFirst = true;
     for (auto _ : state) {
@@ -344,6 +362,8 @@ void BM_BurstWithWindows(benchmark::State& state)
         state.SetIterationTime(some.seconds);
         alone += none.seconds;
         watched += some.seconds;
+        aloneCpu += none.cpuSeconds;
+        watchedCpu += some.cpuSeconds;
         lines = some.linesPerWindow;
     }
     state.counters["none_ms"] =
@@ -351,6 +371,10 @@ void BM_BurstWithWindows(benchmark::State& state)
     state.counters["windows_ms"] =
         benchmark::Counter(watched * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = alone > 0 ? watched / alone : 0;
+    state.counters["none_cpu_ms"] =
+        benchmark::Counter(aloneCpu * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["windows_cpu_ms"] =
+        benchmark::Counter(watchedCpu * 1000, benchmark::Counter::kAvgIterations);
     state.counters["lines_per_window"] = double(lines);
 }
 
