@@ -46,7 +46,7 @@ void LeapingClock::leapSeconds(int seconds)
     ClockChanges::instance().notify();
 }
 
-LoopbackService::LoopbackService() : m_po(m_root.filePath(u"po"_s)), m_zel(answerOk())
+LoopbackService::LoopbackService() : m_po(m_root.filePath(u"po"_s))
 {
     QDir dir(m_root.path());
     for (const QString& sub : {u"bin"_s, u"data"_s, u"po"_s})
@@ -65,10 +65,22 @@ LoopbackService::LoopbackService() : m_po(m_root.filePath(u"po"_s)), m_zel(answe
         !writeFile(m_po.filePath(PoEndpoint::Config),
                    "<alarmserverconfig><alarmlocations/><alarmtypes/></alarmserverconfig>"))
         qWarning("bench: the office server's files could not be written");
-    if (!m_po.listen() || !m_zel.listen(QHostAddress(QHostAddress::LocalHost), 0))
+    m_zelThread.setObjectName(u"ZelMeld"_s);
+    m_zelContext = new QObject;
+    m_zelContext->moveToThread(&m_zelThread);
+    m_zelThread.start();
+    bool zelListens = false;
+    QMetaObject::invokeMethod(
+        m_zelContext,
+        [this, &zelListens] {
+            m_zel = new ZelMeldServer(answerOk(), m_zelContext);
+            zelListens = m_zel->listen(QHostAddress(QHostAddress::LocalHost), 0);
+        },
+        Qt::BlockingQueuedConnection);
+    if (!m_po.listen() || !zelListens)
         qWarning("bench: a simulator does not listen");
     m_settings.zelHost = u"127.0.0.1"_s;
-    m_settings.zelPort = m_zel.port();
+    m_settings.zelPort = m_zel->port();
     m_settings.poServer = u"127.0.0.1"_s;
     m_settings.sendPcu = true;
     m_settings.filterPunct = true;
@@ -78,6 +90,10 @@ LoopbackService::~LoopbackService()
 {
     m_host.reset();
     m_engine.reset();
+    QMetaObject::invokeMethod(
+        m_zelContext, [this] { delete m_zelContext; }, Qt::BlockingQueuedConnection);
+    m_zelThread.quit();
+    m_zelThread.wait();
     m_installedClock.reset();
     resetDirectories();
 }

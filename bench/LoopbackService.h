@@ -7,6 +7,7 @@
 #include "ZelMeldServer.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -37,6 +38,8 @@ struct [[nodiscard]] ServiceStartResult
 // The service side of an attached window, in this process on loopback: the engine on a
 // temporary data directory between the office server and ZelMeld simulators, and the channel
 // host that windows attach to. The documents and the office answer are written before start().
+// ZelMeld runs on a thread of its own, as the real one runs on another computer: its work
+// does not count as the service's.
 class LoopbackService
 {
 public:
@@ -58,7 +61,8 @@ public:
     // The poll that the engine waits for is due now.
     void makePollDue() { m_clock.leapSeconds(10); }
 
-    ZelMeldServer& zel() { return m_zel; }
+    // Lives on its own thread: connect to it with that in mind.
+    ZelMeldServer& zel() { return *m_zel; }
 
 private:
     QTemporaryDir m_root;
@@ -66,7 +70,9 @@ private:
     std::unique_ptr<ScopedClock> m_installedClock;
     Settings m_settings;
     PoServerSim m_po;
-    ZelMeldServer m_zel;
+    QThread m_zelThread;
+    QObject* m_zelContext = nullptr;
+    ZelMeldServer* m_zel = nullptr;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<ChannelHost> m_host;
 };

@@ -23,9 +23,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -279,12 +281,21 @@ private:
     std::atomic<qint64> m_lines{0};
 };
 
-// CPU time of the calling thread: the service's, since the engine and its host run on it.
-double threadCpuSeconds()
+// CPU time of a thread, read from any thread.
+double threadCpuSeconds(pthread_t thread)
 {
+    clockid_t clock{};
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &now) != 0)
+        return 0;
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct BurstFigures
@@ -311,23 +322,32 @@ std::optional<BurstFigures> runBurst(benchmark::State& state, int windowCount)
         }
     }
     const qint64 linesBefore = windows ? windows->lines() : 0;
-    int alarms = 0;
-    qint64 lastNs = -1;
-    double lastCpu = 0;
-    QElapsedTimer clock;
-    QObject context;
-    QObject::connect(&service->zel(), &ZelMeldServer::lineReceived, &context,
-                     [&](const QString& line) {
-                         if (line.startsWith(kBurstLine) && ++alarms == kBurstAlarms) {
-                             lastNs = clock.nsecsElapsed();
-                             lastCpu = threadCpuSeconds();
-                         }
-                     });
-    const double cpuBefore = threadCpuSeconds();
-    clock.start();
+    // Counted on ZelMeld's thread as each line arrives there; shared, as a line may still
+    // arrive there while this function returns.
+    struct BurstEnd
+    {
+        int alarms = 0;
+        double cpuSeconds = 0;
+        // Written last: once set, the CPU time is there too.
+        std::atomic<qint64> steadyNs{-1};
+    };
+    const auto end = std::make_shared<BurstEnd>();
+    // The engine and its host run on this thread.
+    const pthread_t serviceThread = pthread_self();
+    QObject::connect(
+        &service->zel(), &ZelMeldServer::lineReceived, &service->zel(),
+        [end, serviceThread](const QString& line) {
+            if (line.startsWith(kBurstLine) && ++end->alarms == kBurstAlarms) {
+                end->cpuSeconds = threadCpuSeconds(serviceThread);
+                end->steadyNs = steadyNs();
+            }
+        },
+        Qt::DirectConnection);
+    const double cpuBefore = threadCpuSeconds(serviceThread);
+    const qint64 startNs = steadyNs();
     service->makePollDue();
-    if (!waitUntil([&] { return lastNs >= 0; }, kWaitMs)) {
-        fail(state, u"ZelMeld received %1 of the burst's alarms"_s.arg(alarms));
+    if (!waitUntil([&end] { return end->steadyNs.load() >= 0; }, kWaitMs)) {
+        fail(state, u"ZelMeld did not receive the whole burst"_s);
         return std::nullopt;
     }
     // The walk ends (its replies, the last save) before the service is taken down.
@@ -335,7 +355,8 @@ std::optional<BurstFigures> runBurst(benchmark::State& state, int windowCount)
     if (!waitUntil([&] { return machine.State() == int(MainState::Wait); }, kWaitMs))
         fail(state, u"the engine did not come back to its wait state"_s);
     const qint64 lines = windows ? (windows->lines() - linesBefore) / windowCount : 0;
-    return BurstFigures{double(lastNs) / 1e9, lastCpu - cpuBefore, lines};
+    return BurstFigures{double(end->steadyNs.load() - startNs) / 1e9, end->cpuSeconds - cpuBefore,
+                        lines};
 }
 
 // The burst with no window and with two, in turns (which goes first alternates), so that the
