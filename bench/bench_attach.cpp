@@ -26,6 +26,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -164,31 +165,54 @@ void BM_AttachWindow(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
+// The two windows of the edit: the program's, each refilling its pages as it follows, or only
+// their copies of the documents.
+struct EditWindows
+{
+    std::vector<std::unique_ptr<ShownWindow>> windows;
+    std::vector<std::unique_ptr<AttachedGateway>> copies;
+    std::vector<AttachedGateway*> gateways;
+
+    EditWindows(bool grids, const QString& channelName)
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (grids) {
+                windows.push_back(std::make_unique<ShownWindow>());
+                windows.back()->window.attachTo(windows.back()->service, channelName);
+                gateways.push_back(&windows.back()->service);
+            } else {
+                copies.push_back(std::make_unique<AttachedGateway>(kProgram));
+                copies.back()->attach(channelName);
+                gateways.push_back(copies.back().get());
+            }
+        }
+    }
+    bool attached() const
+    {
+        return std::all_of(gateways.cbegin(), gateways.cend(),
+                           [](const AttachedGateway* gateway) { return gateway->isAttached(); });
+    }
+};
+
+// The service's file links Kas 1 to zelAlarm.
+bool fileAssigns(const QString& path, const char* zelAlarm)
+{
+    QFile file(path);
+    const QByteArray saved = "text=\"Kas 1\" zel_alarm=\"" + QByteArray(zelAlarm) + "\"";
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(saved);
+}
+
 // Two windows attached; the first sends an assign, until the service wrote the file and both
 // windows followed it, alternating between two ZEL alarms so that every edit changes the
-// document. With grids, each window is the program's and refills its grid as it follows; without,
-// only the windows' copies follow, which leaves the channel and the service's save.
+// document. Without grids only the copies follow, which leaves the channel and the save.
 void BM_EditFollowed(benchmark::State& state)
 {
-    const bool grids = state.range(0) != 0;
     const auto service =
         startService(state, linkDefs(kAttachLocations, kUnlinkedEvery), "<active-alarms/>");
     if (!service)
         return;
-    std::vector<std::unique_ptr<ShownWindow>> windows;
-    std::vector<std::unique_ptr<AttachedGateway>> copies;
-    std::vector<AttachedGateway*> gateways;
-    for (int i = 0; i < 2; ++i) {
-        if (grids) {
-            windows.push_back(std::make_unique<ShownWindow>());
-            windows.back()->window.attachTo(windows.back()->service, service->channelName());
-            gateways.push_back(&windows.back()->service);
-        } else {
-            copies.push_back(std::make_unique<AttachedGateway>(kProgram));
-            copies.back()->attach(service->channelName());
-            gateways.push_back(copies.back().get());
-        }
-    }
+    const EditWindows windows(state.range(0) != 0, service->channelName());
+    const std::vector<AttachedGateway*>& gateways = windows.gateways;
     std::vector<qint64> followedNs(gateways.size(), -1);
     QElapsedTimer clock;
     QString refusal;
@@ -198,8 +222,7 @@ void BM_EditFollowed(benchmark::State& state)
         QObject::connect(gateways[i], &AttachedGateway::documentEdited, &context,
                          [&followedNs, &clock, i] { followedNs[i] = clock.nsecsElapsed(); });
     }
-    if (!waitUntil([&] { return gateways[0]->isAttached() && gateways[1]->isAttached(); },
-                   kWaitMs)) {
+    if (!waitUntil([&windows] { return windows.attached(); }, kWaitMs)) {
         fail(state, u"the windows did not attach"_s);
         return;
     }
@@ -226,9 +249,7 @@ void BM_EditFollowed(benchmark::State& state)
         state.SetIterationTime(double(std::max(followedNs[0], followedNs[1])) / 1e9);
         senderMs += milliseconds(followedNs[0]);
         otherMs += milliseconds(followedNs[1]);
-        QFile file(service->linkDefsPath());
-        const QByteArray saved = "text=\"Kas 1\" zel_alarm=\"" + QByteArray(zelAlarm) + "\"";
-        if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains(saved)) {
+        if (!fileAssigns(service->linkDefsPath(), zelAlarm)) {
             fail(state, u"the edit is not in the service's file"_s);
             break;
         }
