@@ -145,7 +145,8 @@ void AttachedGateway::receive(const ChannelMessage& message)
         if (const auto edit = documentEditOf(message))
             followEdit(*edit);
     } else if (message.type == kAttachLog) {
-        Q_EMIT logLine(logListOf(message), logLineOf(message));
+        for (const LogLine& line : logLinesOf(message))
+            Q_EMIT logLine(line.list, line.line);
     } else if (message.type == kAttachSettings) {
         takeSettings(message);
     }

@@ -13,6 +13,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Bounds one log message well below the frame limit, whatever a burst logs in one turn.
+constexpr qsizetype kLogLinesPerMessage = 500;
+
+} // namespace
+
 ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject* parent)
     : QObject(parent), m_engine(engine), m_server(new ChannelServer(programVersion, this)),
       m_apply(documentEditApplier(engine.zelDefs(), engine.linkDefs())), m_icon(engine.shownIcon()),
@@ -31,6 +38,10 @@ ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject*
         broadcastStateIfChanged();
     });
     connect(&engine, &Engine::problemsChanged, this, &ChannelHost::broadcastStateIfChanged);
+    m_logFlush = new QTimer(this);
+    m_logFlush->setSingleShot(true);
+    m_logFlush->setInterval(0);
+    connect(m_logFlush, &QTimer::timeout, this, &ChannelHost::flushLog);
     connect(&Log::instance(), &Log::listLine, this, &ChannelHost::broadcastLog);
     connect(m_import, &WindowImport::finished, this,
             [this](const ZelImportResult& result, bool saved) {
@@ -160,9 +171,24 @@ bool ChannelHost::broadcastStateIfChanged()
     return true;
 }
 
+// A burst logs a few lines per alarm: one message per line would cost the service a frame per
+// line per window, and the windows a wake-up each.
 void ChannelHost::broadcastLog(LogTarget target, const QString& line)
 {
-    m_server->broadcast(logMessage(int(target), line));
+    if (m_server->welcomedCount() == 0)
+        return;
+    m_logBatch.append({int(target), line});
+    if (m_logBatch.size() >= kLogLinesPerMessage)
+        flushLog();
+    else if (!m_logFlush->isActive())
+        m_logFlush->start();
+}
+
+void ChannelHost::flushLog()
+{
+    m_logFlush->stop();
+    if (!m_logBatch.isEmpty())
+        m_server->broadcast(logMessage(std::exchange(m_logBatch, {})));
 }
 
 void ChannelHost::receive(quint64 clientId, const ChannelMessage& message)

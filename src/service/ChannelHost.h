@@ -75,6 +75,7 @@ private:
     // False when the windows have this state already.
     bool broadcastStateIfChanged();
     void broadcastLog(LogTarget target, const QString& line);
+    void flushLog();
 
     Engine& m_engine;
     ChannelServer* m_server;
@@ -92,4 +93,7 @@ private:
     ChannelMessage m_importRequest;
     QString m_settingsFile;
     ServiceSettings m_settings;
+    // Traffic lines of this event-loop turn, sent together.
+    QList<LogLine> m_logBatch;
+    QTimer* m_logFlush = nullptr;
 };
