@@ -15,8 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Bounds one log message well below the frame limit, whatever a burst logs in one turn.
+// Bounds one log message well below the frame limit, whatever a burst logs.
 constexpr qsizetype kLogLinesPerMessage = 500;
+// The lines come one queued event each, so an event-loop turn holds only one: they are gathered
+// for this long instead, which a person watching the list does not notice.
+constexpr int kLogGatherMs = 50;
 
 } // namespace
 
@@ -40,7 +43,7 @@ ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject*
     connect(&engine, &Engine::problemsChanged, this, &ChannelHost::broadcastStateIfChanged);
     m_logFlush = new QTimer(this);
     m_logFlush->setSingleShot(true);
-    m_logFlush->setInterval(0);
+    m_logFlush->setInterval(kLogGatherMs);
     connect(m_logFlush, &QTimer::timeout, this, &ChannelHost::flushLog);
     connect(&Log::instance(), &Log::listLine, this, &ChannelHost::broadcastLog);
     connect(m_import, &WindowImport::finished, this,

@@ -93,7 +93,7 @@ private:
     ChannelMessage m_importRequest;
     QString m_settingsFile;
     ServiceSettings m_settings;
-    // Traffic lines of this event-loop turn, sent together.
+    // Traffic lines gathered to be sent together.
     QList<LogLine> m_logBatch;
     QTimer* m_logFlush = nullptr;
 };
