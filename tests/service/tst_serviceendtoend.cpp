@@ -378,6 +378,12 @@ void TstServiceEndToEnd::windowsEditWhileTheServiceForwards()
     QTRY_VERIFY_WITH_TIMEOUT(m_zelOutput.count(kWatchdogLine) > qMax(watchdogs, qsizetype(1)),
                              kWatchdogPeriodMs + kForwardTimeoutMs);
     checkWatchdogsOnTime();
+
+    // The windows' visits left nothing that keeps the service from ending in order.
+    service->terminate();
+    QVERIFY(service->waitForFinished(15000));
+    QCOMPARE(service->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service->exitCode(), 0);
 }
 
 void TstServiceEndToEnd::windowFollowsAServiceRestart()
