@@ -167,7 +167,9 @@ private Q_SLOTS:
 private:
     QString path(const char* relative) const { return m_root->filePath(QLatin1String(relative)); }
     QByteArray log() const { return readFile(path("zel/data/ZELPO.LOG")); }
-    [[nodiscard]] bool startPeers();
+    // False when port 8080 of the office server's address is taken here.
+    [[nodiscard]] bool startOfficeServer();
+    [[nodiscard]] bool startZelMeld();
     QProcess* startService();
     [[nodiscard]] bool writeOfficeAlarms();
     // The office flips Kas 3's alarm each time ZelMeld received a line for it: a change for
@@ -259,13 +261,16 @@ void TstServiceEndToEnd::readZelMeld()
         qWarning("the office alarms could not be written");
 }
 
-bool TstServiceEndToEnd::startPeers()
+bool TstServiceEndToEnd::startOfficeServer()
 {
     QProcess* po =
         startTool(m_processes, QStringLiteral(PO_SIM_BINARY),
                   {u"--dir"_s, path("po"), u"--address"_s, kPoAddress, u"--port"_s, u"8080"_s});
-    if (listeningPort(po) != 8080)
-        return false;
+    return listeningPort(po) == 8080;
+}
+
+bool TstServiceEndToEnd::startZelMeld()
+{
     m_zel = startTool(m_processes, QStringLiteral(ZELMELD_SIM_BINARY), {u"--port"_s, u"0"_s});
     const quint16 zelPort = listeningPort(m_zel);
     connect(m_zel, &QProcess::readyReadStandardOutput, this, &TstServiceEndToEnd::readZelMeld);
@@ -328,8 +333,9 @@ void TstServiceEndToEnd::checkWatchdogsOnTime()
 
 void TstServiceEndToEnd::windowsEditWhileTheServiceForwards()
 {
-    if (!startPeers())
-        QSKIP("port 8080 on 127.0.0.2 is not free here, or a simulator did not start");
+    if (!startOfficeServer())
+        QSKIP("port 8080 on 127.0.0.2 is not free here");
+    QVERIFY(startZelMeld());
     QProcess* service = startService();
     QTRY_VERIFY_WITH_TIMEOUT(kas3Lines() >= 2, 2 * kForwardTimeoutMs);
 
@@ -388,8 +394,9 @@ void TstServiceEndToEnd::windowsEditWhileTheServiceForwards()
 
 void TstServiceEndToEnd::windowFollowsAServiceRestart()
 {
-    if (!startPeers())
-        QSKIP("port 8080 on 127.0.0.2 is not free here, or a simulator did not start");
+    if (!startOfficeServer())
+        QSKIP("port 8080 on 127.0.0.2 is not free here");
+    QVERIFY(startZelMeld());
     QProcess* service = startService();
     auto window = attachedWindow();
     QVERIFY(window);
