@@ -37,9 +37,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The program always asks port 8080 of its office server; a second loopback address keeps the
-// test clear of anything else listening on 8080.
-const QString kPoAddress = u"127.0.0.2"_s;
+// The program always asks port 8080 of its office server; a loopback address of this test's own
+// keeps it clear of anything else listening on 8080, the other programs' tests (127.0.0.2)
+// included.
+const QString kPoAddress = u"127.0.0.3"_s;
 const char kStartedLine[] = "<Service started without a window, program started: version ";
 const QString kServiceGone =
     u"The ZelPO service does not run; this window shows what it held last"_s;
@@ -334,7 +335,7 @@ void TstServiceEndToEnd::checkWatchdogsOnTime()
 void TstServiceEndToEnd::windowsEditWhileTheServiceForwards()
 {
     if (!startOfficeServer())
-        QSKIP("port 8080 on 127.0.0.2 is not free here");
+        QSKIP("port 8080 on 127.0.0.3 is not free here");
     QVERIFY(startZelMeld());
     QProcess* service = startService();
     QTRY_VERIFY_WITH_TIMEOUT(kas3Lines() >= 2, 2 * kForwardTimeoutMs);
@@ -395,7 +396,7 @@ void TstServiceEndToEnd::windowsEditWhileTheServiceForwards()
 void TstServiceEndToEnd::windowFollowsAServiceRestart()
 {
     if (!startOfficeServer())
-        QSKIP("port 8080 on 127.0.0.2 is not free here");
+        QSKIP("port 8080 on 127.0.0.3 is not free here");
     QVERIFY(startZelMeld());
     QProcess* service = startService();
     auto window = attachedWindow();
