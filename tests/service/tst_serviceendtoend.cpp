@@ -85,7 +85,7 @@ struct ServiceWindow
     AttachedGateway service{QStringLiteral(ZELPO_VERSION)};
     MainWindow window{unstarted};
 
-    ServiceWindow() { window.attachTo(service, serviceChannelName()); }
+    explicit ServiceWindow(const QString& channelName) { window.attachTo(service, channelName); }
 
     LinkConfigPage& page() { return *window.findChild<LinkConfigPage*>(); }
     DefinitionsGrid& grid() { return page().sgMain(); }
@@ -213,8 +213,7 @@ void TstServiceEndToEnd::init()
     m_kas3Start = 0;
     m_bassinActive = false;
     QVERIFY(writeOfficeAlarms());
-    // The windows of this process look where a window of the service's account would, and
-    // keep their own files apart from the service's.
+    // The windows of this process keep their own files apart from the service's.
     qputenv("XDG_RUNTIME_DIR", path("runtime").toUtf8());
     qputenv("XDG_DATA_HOME", path("window").toUtf8());
 }
@@ -303,7 +302,11 @@ QProcess* TstServiceEndToEnd::startService()
 
 std::unique_ptr<ServiceWindow> TstServiceEndToEnd::attachedWindow()
 {
-    auto window = std::make_unique<ServiceWindow>();
+    // Found as a window of any account finds it: through the note in the data directory.
+    const std::optional<QString> channel = notedChannelName(path("zel/data"));
+    if (!channel)
+        return nullptr;
+    auto window = std::make_unique<ServiceWindow>(*channel);
     QSignalSpy attached(&window->service, &AttachedGateway::attached);
     if (!window->service.isAttached() && !attached.wait(kAttachTimeoutMs))
         return nullptr;
