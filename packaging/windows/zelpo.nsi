@@ -385,7 +385,7 @@ Function ModePage
   Pop $0
   ${NSD_CreateFirstRadioButton} 0 0 100% 10u "The &service, with the window at log-on as its face (recommended)"
   Pop $BothRadio
-  ${NSD_CreateLabel} 12u 11u -12u 26u "ZelPO forwards alarms from the start of Windows on, with nobody logged on. At log-on its window starts behind the notification-area icon and attaches to the service: it shows the service's state and traffic, and the links edited there are saved by the service, which forwards on."
+  ${NSD_CreateLabel} 12u 11u -12u 26u "ZelPO forwards alarms from the start of Windows on, with nobody logged on. At log-on its window starts behind the notification-area icon and attaches to the service, which saves the links edited there and forwards on."
   Pop $0
   ${NSD_CreateAdditionalRadioButton} 0 42u 100% 10u "The &window alone (at log-on)"
   Pop $WindowRadio
