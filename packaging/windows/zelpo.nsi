@@ -299,6 +299,7 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; Says what is wrong with the command line and ends the installer with exit code 2.
 !macro WRONG_COMMAND_LINE MESSAGE
   MessageBox MB_OK|MB_ICONSTOP "${MESSAGE}" /SD IDOK
   SetErrorLevel 2
