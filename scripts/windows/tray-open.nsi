@@ -2,8 +2,8 @@
 ; Does what a double click on ZelPO's notification-area icon does: finds the icon's message
 ; window (Qt's, whose class name ends in TrayIconMessageWindowClass) and posts it the message
 ; Windows sends for that double click, so the hidden window opens. Ends with 0 when it found
-; one, 1 when no such window is there. service-check opens the attached window with it, as
-; Wine on a bare X display shows no notification area to click.
+; one, 1 when no such window is there. service-check opens the attached window with it: the
+; message does not depend on where Wine shows its stand-in notification area on a bare display.
 Unicode true
 Target amd64-unicode
 SilentInstall silent
