@@ -6,7 +6,9 @@
 #include "attach/ChannelName.h"
 #include "core/DataDirectoryLock.h"
 #include "core/Directories.h"
+#include "core/Language.h"
 #include "core/Log.h"
+#include "core/Settings.h"
 #include "core/ShutdownSignals.h"
 #include "core/SingleInstance.h"
 #include "ui/MainWindow.h"
@@ -50,7 +52,12 @@ int runAttachedWindow(int argc, char** argv)
     ZelApplication app(argc, argv);
     ZelApplication::setApplicationName(QStringLiteral("Zel - Priva Office"));
     ZelApplication::setQuitOnLastWindowClosed(false);
-    Log::instance();   // lives on the GUI thread
+    Log::instance(); // lives on the GUI thread
+    // The operator's texts in the service's language; its settings file is only read here.
+    Settings shown;
+    for (const QString& problem : loadStartupValues(settingsFileName(), shown))
+        std::fprintf(stderr, "zelpo: %s\n", qUtf8Printable(problem));
+    FillLanguageTable(shown.language);
     Gateway unstarted; // the service's settings are not this window's to run on
     AttachedGateway service(QStringLiteral(ZELPO_VERSION_STRING));
     MainWindow window(unstarted);
