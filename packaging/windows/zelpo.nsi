@@ -396,7 +396,7 @@ Function ModePage
   Pop $ServiceRadio
   ${NSD_CreateLabel} 12u 87u -12u 18u "ZelPO forwards alarms from the start of Windows on; no window starts at log-on. To see it or edit the links, start ZelPO from the Start menu: the window attaches to the service."
   Pop $0
-  ${NSD_CreateLabel} 0 110u 100% 26u "Settings (the ZEL-Pro and Priva Office pages) are changed with the service stopped: net stop ZelPO, change them in ZelPO from the Start menu, close it, net start ZelPO."
+  ${NSD_CreateLabel} 0 110u 100% 26u "Beside the service, the window's settings pages are saved by the service too; the window offers to restart it for those that act at its next start."
   Pop $0
   ${If} "$Autostart$Service" == 11
     ${NSD_Check} $BothRadio
@@ -460,7 +460,7 @@ FunctionEnd
 Section "ZelPO" SecProgram
   SectionIn RO
   !insertmacro LOG "ZelPO ${VERSION} setup: $CMDLINE"
-  StrCpy $FinishText "ZelPO ${VERSION} is installed in $INSTDIR.$\r$\n$\r$\nStart its window from the Start menu (ZelPO); while the service runs, the window attaches to it, and the links edited there are saved by the service. Its data directory is c:\zel\data, with the settings ZelLocal.INI and the log ZELPO.LOG; the links are kept in c:\zel\PoData. PO.ini beside the program can name another data directory.$\r$\n$\r$\nWith the service, settings are changed with it stopped: net stop ZelPO, change them in the window, close it, net start ZelPO."
+  StrCpy $FinishText "ZelPO ${VERSION} is installed in $INSTDIR.$\r$\n$\r$\nStart its window from the Start menu (ZelPO); while the service runs, the window attaches to it, and the links edited there are saved by the service. Its data directory is c:\zel\data, with the settings ZelLocal.INI and the log ZELPO.LOG; the links are kept in c:\zel\PoData. PO.ini beside the program can name another data directory.$\r$\n$\r$\nSettings saved in the window beside the service are written by the service, which the window offers to restart for those that act at its next start."
   Call StopProgram
 
   SetOutPath "$INSTDIR"

@@ -2,6 +2,7 @@
 #include "ProgramModes.h"
 
 #include "Version.h"
+#include "attach/ChannelName.h"
 #include "core/DataDirectoryLock.h"
 #include "core/Directories.h"
 #include "core/Log.h"
@@ -92,6 +93,19 @@ QString anotherForwarderText(const DataDirectoryLock& lock)
         .arg(lock.holder(), QDir::toNativeSeparators(DataDirectory()));
 }
 
+// A window of another account shares the data directory, not the runtime directory: the note
+// beside the lock tells it where the service listens.
+void noteChannel(GatewayService& service)
+{
+    ChannelHost* host = service.channelHost();
+    if (!host || !host->server().isListening())
+        return;
+    if (const WriteResult noted = writeChannelNote(DataDirectory(), service.channelName()); !noted)
+        LogMessage(
+            QStringLiteral("Channel: windows of other accounts will not find the service: ") +
+            noted.reason());
+}
+
 int runGateway(ServiceApplication& app, const ServiceHostRun& run)
 {
     // The service manager's journal reads standard error.
@@ -132,7 +146,9 @@ int runGateway(ServiceApplication& app, const ServiceHostRun& run)
     }
     writeSystemLog(SystemLogLevel::Information,
                    QStringLiteral("ZelPO started: the log is %1").arg(Log::instance().fileName()));
+    noteChannel(service);
     const int code = QCoreApplication::exec();
+    removeChannelNote(DataDirectory());
     writeSystemLog(code == 0 ? SystemLogLevel::Information : SystemLogLevel::Error,
                    code == 0 ? QStringLiteral("ZelPO stopped in order")
                              : QStringLiteral("ZelPO ended with code %1: see its log %2")

@@ -40,8 +40,33 @@ bool displayMissing(int argc, char** argv)
 #endif
 }
 
+// The window's own texts follow the language of its settings; it runs nothing else of them.
+void fillWindowLanguage()
+{
+    Settings startup;
+    for (const QString& problem : loadStartupValues(settingsFileName(), startup))
+        std::fprintf(stderr, "zelpo: %s\n", qUtf8Printable(problem));
+    FillLanguageTable(startup.language);
+}
+
 // Beside the running service the window is a view of it: it attaches over the service's channel,
 // never opens the documents and never forwards; closing it ends the view only.
+int showAttachedWindow(const QString& channelName)
+{
+    ZelApplication::setQuitOnLastWindowClosed(false);
+    Log::instance(); // lives on the GUI thread
+    fillWindowLanguage();
+    Gateway unstarted; // the service's settings are not this window's to run on
+    AttachedGateway service(QStringLiteral(ZELPO_VERSION_STRING));
+    MainWindow window(unstarted);
+    QObject::connect(&window, &MainWindow::terminateRequested, qApp,
+                     [] { ZelApplication::exit(0); });
+    installShutdownSignals(&window, [] { ZelApplication::exit(0); });
+    window.attachTo(service, channelName);
+    window.showMinimized();
+    return ZelApplication::exec();
+}
+
 int runAttachedWindow(int argc, char** argv)
 {
     if (displayMissing(argc, argv)) {
@@ -51,22 +76,7 @@ int runAttachedWindow(int argc, char** argv)
     }
     ZelApplication app(argc, argv);
     ZelApplication::setApplicationName(QStringLiteral("Zel - Priva Office"));
-    ZelApplication::setQuitOnLastWindowClosed(false);
-    Log::instance(); // lives on the GUI thread
-    // The operator's texts in the service's language; its settings file is only read here.
-    Settings shown;
-    for (const QString& problem : loadStartupValues(settingsFileName(), shown))
-        std::fprintf(stderr, "zelpo: %s\n", qUtf8Printable(problem));
-    FillLanguageTable(shown.language);
-    Gateway unstarted; // the service's settings are not this window's to run on
-    AttachedGateway service(QStringLiteral(ZELPO_VERSION_STRING));
-    MainWindow window(unstarted);
-    QObject::connect(&window, &MainWindow::terminateRequested, &app,
-                     [] { ZelApplication::exit(0); });
-    installShutdownSignals(&window, [] { ZelApplication::exit(0); });
-    window.attachTo(service, serviceChannelName());
-    window.showMinimized();
-    return ZelApplication::exec();
+    return showAttachedWindow(attachChannelName());
 }
 
 // A copy of another account (or another runtime directory) forwards for the same data directory:
@@ -130,8 +140,15 @@ int runWindow(int argc, char** argv)
     ZelApplication::setQuitOnLastWindowClosed(false);
     Log::instance(); // lives on the GUI thread
     const DataDirectoryLock dataLock(DataDirectory());
-    if (dataLock.heldByAnother())
+    if (dataLock.heldByAnother()) {
+        // The service of another account (or runtime directory) forwards: show it.
+        if (const std::optional<QString> channel = notedChannelName(DataDirectory()))
+            return showAttachedWindow(*channel);
         return refuseBesideForwarder(dataLock);
+    }
+    // This window forwards: no service listens for the data directory.
+    if (dataLock.holds())
+        removeChannelNote(DataDirectory());
     if (!dataLock.problem().isEmpty())
         std::fprintf(stderr, "zelpo: %s\n", qUtf8Printable(dataLock.problem()));
 

@@ -19,6 +19,7 @@ constexpr QLatin1String kFieldUnlinked{"unlinked"};
 constexpr QLatin1String kFieldBytes{"bytes"};
 constexpr QLatin1String kFieldList{"list"};
 constexpr QLatin1String kFieldLine{"line"};
+constexpr QLatin1String kFieldLines{"lines"};
 constexpr QLatin1String kFieldLocation{"location"};
 constexpr QLatin1String kFieldInput{"input"};
 constexpr QLatin1String kFieldState{"state"};
@@ -126,22 +127,30 @@ std::optional<DocumentEditMessage> documentEditOf(const ChannelMessage& message)
     return DocumentEditMessage{*document, *base, *version, body.value(kAttachFieldEdit)};
 }
 
-ChannelMessage logMessage(int list, const QString& line)
+ChannelMessage logMessage(const QList<LogLine>& lines)
 {
+    QCborArray entries;
+    for (const LogLine& line : lines) {
+        QCborMap entry;
+        entry.insert(kFieldList, line.list);
+        entry.insert(kFieldLine, line.line);
+        entries.append(entry);
+    }
     QCborMap body;
-    body.insert(kFieldList, list);
-    body.insert(kFieldLine, line);
+    body.insert(kFieldLines, entries);
     return ChannelMessage::make(kAttachLog, body);
 }
 
-int logListOf(const ChannelMessage& message)
+QList<LogLine> logLinesOf(const ChannelMessage& message)
 {
-    return int(message.body.value(kFieldList).toInteger());
-}
-
-QString logLineOf(const ChannelMessage& message)
-{
-    return message.body.value(kFieldLine).toString();
+    QList<LogLine> lines;
+    const QCborArray entries = message.body.value(kFieldLines).toArray();
+    lines.reserve(entries.size());
+    for (const QCborValue& entry : entries) {
+        const QCborMap map = entry.toMap();
+        lines.append({int(map.value(kFieldList).toInteger()), map.value(kFieldLine).toString()});
+    }
+    return lines;
 }
 
 QCborMap sendTestBody(const QString& location, const QString& input, const QString& state)

@@ -75,9 +75,15 @@ ChannelMessage editedMessage(const DocumentEditMessage& edit);
 std::optional<DocumentEditMessage> documentEditOf(const ChannelMessage& message);
 
 // A line of one of the two traffic lists (1: ZelMeld, 2: office server).
-ChannelMessage logMessage(int list, const QString& line);
-int logListOf(const ChannelMessage& message);
-QString logLineOf(const ChannelMessage& message);
+// One line of a traffic list (1 ZelMeld, 2 office server).
+struct LogLine
+{
+    int list = 0;
+    QString line;
+};
+// The lines of one event-loop turn travel as one message: a burst logs thousands.
+ChannelMessage logMessage(const QList<LogLine>& lines);
+QList<LogLine> logLinesOf(const ChannelMessage& message);
 
 // A test line for ZelMeld, as typed on the settings page.
 struct SendTestRequest

@@ -1,5 +1,7 @@
 #include "AttachedDocumentEditor.h"
 
+#include "core/Language.h"
+
 #include "AttachedGateway.h"
 
 #include "store/DocumentEditCbor.h"
@@ -16,7 +18,8 @@ AttachedDocumentEditor::AttachedDocumentEditor(AttachedGateway& gateway, QObject
 EditResult AttachedDocumentEditor::apply(const DocumentEdit& edit, Save)
 {
     if (!m_gateway.isAttached()) {
-        Q_EMIT refused(u"The ZelPO service does not run; your change was not applied."_s);
+        Q_EMIT refused(
+            LangText(133, u"The ZelPO service does not run; your change was not applied."_s));
         return {};
     }
     const AttachedDocument document = editedDocument(edit) == EditedDocument::ZelDefs

@@ -1,5 +1,7 @@
 #include "AttachedGateway.h"
 
+#include "core/Language.h"
+
 #include "core/Log.h"
 #include "store/Documents.h"
 #include "store/XmlText.h"
@@ -56,12 +58,25 @@ qint64 AttachedGateway::sendTest(const QString& location, const QString& input,
     return m_client.request(kAttachSendTest, sendTestBody(location, input, state));
 }
 
+qint64 AttachedGateway::requestImport(const QCborMap& body)
+{
+    return m_client.request(kAttachImport, body);
+}
+
 qint64 AttachedGateway::requestEdit(AttachedDocument document, const QCborValue& edit)
 {
     const DocumentEditMessage message{document, entry(document).version, 0, edit};
     const qint64 id = m_client.request(kAttachEdit, editRequestBody(message));
     if (id != 0)
         m_pendingEdits.insert(id, {message, false});
+    return id;
+}
+
+qint64 AttachedGateway::sendSettings(const Settings& settings)
+{
+    const qint64 id = m_client.request(kAttachSettings, settingsBody(settings));
+    if (id != 0)
+        m_pendingSettings.append(id);
     return id;
 }
 
@@ -86,8 +101,8 @@ void AttachedGateway::sendNextApplied(AttachedDocument document)
         return;
     }
     replica.appliedQueue.clear();
-    Q_EMIT appliedEditRefused(document, u"The ZelPO service does not run; your change was not "
-                                        u"applied."_s);
+    Q_EMIT appliedEditRefused(
+        document, LangText(133, u"The ZelPO service does not run; your change was not applied."_s));
 }
 
 // Edits in flight when the channel closes or opens again are lost: the documents are taken
@@ -95,6 +110,7 @@ void AttachedGateway::sendNextApplied(AttachedDocument document)
 void AttachedGateway::forgetEdits()
 {
     m_pendingEdits.clear();
+    m_pendingSettings.clear();
     for (Replica& replica : m_documents) {
         replica.appliedInFlight = 0;
         replica.appliedQueue.clear();
@@ -129,13 +145,44 @@ void AttachedGateway::receive(const ChannelMessage& message)
         if (const auto edit = documentEditOf(message))
             followEdit(*edit);
     } else if (message.type == kAttachLog) {
-        Q_EMIT logLine(logListOf(message), logLineOf(message));
+        for (const LogLine& line : logLinesOf(message))
+            Q_EMIT logLine(line.list, line.line);
+    } else if (message.type == kAttachSettings) {
+        takeSettings(message);
     }
     // A type of a later version means nothing here; it is left alone.
 }
 
+void AttachedGateway::takeSettings(const ChannelMessage& message)
+{
+    std::optional<ServiceSettings> settings = serviceSettingsOf(message);
+    if (!settings) {
+        LogMessage(u"Attached: the service's settings could not be read: "_s +
+                   settingsOf(message).refusal);
+        return;
+    }
+    m_settings = std::move(settings);
+    Q_EMIT settingsChanged(*m_settings);
+}
+
+// True when the answer was one to a settings request.
+bool AttachedGateway::answerSettings(qint64 requestId, const ChannelMessage& answer)
+{
+    if (!m_pendingSettings.removeOne(requestId))
+        return false;
+    if (answer.type == kAttachError) {
+        Q_EMIT settingsAnswered(requestId, errorReasonOf(answer));
+        return true;
+    }
+    takeSettings(answer);
+    Q_EMIT settingsAnswered(requestId, QString());
+    return true;
+}
+
 void AttachedGateway::receiveAnswer(qint64 requestId, const ChannelMessage& answer)
 {
+    if (answerSettings(requestId, answer))
+        return;
     const auto pending = m_pendingEdits.find(requestId);
     if (pending != m_pendingEdits.end()) {
         const PendingEdit sent = *pending;
@@ -155,6 +202,8 @@ void AttachedGateway::receiveAnswer(qint64 requestId, const ChannelMessage& answ
         Q_EMIT editAnswered(requestId, QString());
     } else if (answer.type == kAttachError) {
         Q_EMIT requestFailed(requestId, errorReasonOf(answer));
+    } else if (answer.type == kAttachImport) {
+        Q_EMIT importAnswered(requestId, importResultOf(answer));
     } else if (answer.type == kAttachSendTest) {
         Q_EMIT testSent(requestId, quint64(answer.body.value(kAttachFieldId).toInteger()));
     } else if (answer.type == kAttachDocument) {

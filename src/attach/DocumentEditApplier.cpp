@@ -1,5 +1,7 @@
 #include "DocumentEditApplier.h"
 
+#include "core/Language.h"
+
 #include "store/ApplyDocumentEdit.h"
 #include "store/DocumentEditCbor.h"
 #include "store/DocumentOwner.h"
@@ -11,14 +13,16 @@ namespace {
 QString outcomeRefusal(ZelEditOutcome outcome)
 {
     return outcome == ZelEditOutcome::Duplicate
-               ? u"Another item of that level has this code already; nothing was changed."_s
-               : u"The item is no longer in the ZEL alarm definitions; nothing was changed."_s;
+               ? LangText(141, u"Another item of that level has this code already; nothing was "
+                               u"changed."_s)
+               : LangText(142, u"The item is no longer in the ZEL alarm definitions; nothing was "
+                               u"changed."_s);
 }
 
 EditApplied apply(DocumentOwner& owner, const XmlDocument* catalogue, const DocumentEdit& edit)
 {
     if (!owner.document())
-        return {u"%1 is not open; nothing was changed."_s.arg(owner.fileName())};
+        return {LangText(143, u"%1 is not open; nothing was changed."_s).arg(owner.fileName())};
     EditResult result;
     owner.edit([&](XmlDocument& document) {
         result = applyDocumentEdit(document, catalogue, edit);
@@ -33,16 +37,17 @@ EditApplied apply(DocumentOwner& owner, const XmlDocument* catalogue, const Docu
 
 DocumentEditApplier documentEditApplier(DocumentOwner& zelDefs, DocumentOwner& linkDefs)
 {
-    return [&zelDefs, &linkDefs](AttachedDocument document,
-                                 const QCborValue& value) -> EditApplied {
-        const DocumentEditCbor::Decoded decoded = DocumentEditCbor::fromCbor(value);
-        if (const auto* error = std::get_if<DocumentEditError>(&decoded))
-            return {u"The edit could not be read (%1); nothing was changed."_s.arg(error->text())};
-        const DocumentEdit& edit = std::get<DocumentEdit>(decoded);
-        const bool ofZelDefs = editedDocument(edit) == EditedDocument::ZelDefs;
-        if (ofZelDefs != (document == AttachedDocument::ZelDefs))
-            return {u"The edit does not change %1; nothing was changed."_s.arg(
-                attachedDocumentName(document))};
-        return apply(ofZelDefs ? zelDefs : linkDefs, zelDefs.document(), edit);
-    };
+    return
+        [&zelDefs, &linkDefs](AttachedDocument document, const QCborValue& value) -> EditApplied {
+            const DocumentEditCbor::Decoded decoded = DocumentEditCbor::fromCbor(value);
+            if (const auto* error = std::get_if<DocumentEditError>(&decoded))
+                return {LangText(144, u"The edit could not be read (%1); nothing was changed."_s)
+                            .arg(error->text())};
+            const DocumentEdit& edit = std::get<DocumentEdit>(decoded);
+            const bool ofZelDefs = editedDocument(edit) == EditedDocument::ZelDefs;
+            if (ofZelDefs != (document == AttachedDocument::ZelDefs))
+                return {LangText(145, u"The edit does not change %1; nothing was changed."_s)
+                            .arg(attachedDocumentName(document))};
+            return apply(ofZelDefs ? zelDefs : linkDefs, zelDefs.document(), edit);
+        };
 }

@@ -126,10 +126,42 @@ constexpr const char16_t* kEnglish[] = {
     /* 114 */ u"%1 other links name a ZEL alarm that does not exist. Clear them as well?",
     /* 115 */ u"This code is not a whole number: edit or delete it",
     /* 116 */ u"These changes could not be saved and will be lost:",
-    /* 117 */ u"",
-    /* 118 */ u"",
-    /* 119 */ u"",
-    /* 120 */ u"",
+    /* 117 */ u"Save settings",
+    /* 118 */
+    u"The settings are saved; they take effect when the ZelPO service starts again. Restart the "
+    u"ZelPO service now?",
+    /* 119 */
+    u"The settings are saved; they take effect when the ZelPO service starts again. This account "
+    u"may not restart it; have it restarted with:",
+    /* 120 */ u"Start the ZelPO service",
+    /* 121 */ u"This account may not start the ZelPO service; have it started with:",
+    /* 122 */ u"The ZelPO service could not be restarted:",
+    /* 123 */ u"The ZelPO service could not be started:",
+    /* 124 */ u"The settings were not saved:",
+    /* 125 */ u"",
+    /* 126 */ u"",
+    /* 127 */ u"",
+    /* 128 */ u"",
+    /* 129 */ u"",
+    /* 130 */ u"The ZelPO service does not run; this window shows what it held last",
+    /* 131 */ u"Attaching to the ZelPO service...",
+    /* 132 */ u"Close this window? ZelPO goes on forwarding the alarms in the service.",
+    /* 133 */ u"The ZelPO service does not run; your change was not applied.",
+    /* 134 */ u"An import is running already; try again when it has ended.",
+    /* 135 */ u"The file arrived damaged at the ZelPO service; nothing was imported.",
+    /* 136 */ u"File too large to send to the ZelPO service:",
+    /* 137 */ u"The ZelPO service does not run; nothing was imported.",
+    /* 138 */
+    u"The ZelPO service stopped before it answered; the import may not have been carried out.",
+    /* 139 */ u"The links were changed meanwhile; your change was not applied.",
+    /* 140 */ u"The ZEL alarm definitions were changed meanwhile; your change was not applied.",
+    /* 141 */ u"Another item of that level has this code already; nothing was changed.",
+    /* 142 */ u"The item is no longer in the ZEL alarm definitions; nothing was changed.",
+    /* 143 */ u"%1 is not open; nothing was changed.",
+    /* 144 */ u"The edit could not be read (%1); nothing was changed.",
+    /* 145 */ u"The edit does not change %1; nothing was changed.",
+    /* 146 */ u"This service cannot carry out edits.",
+    /* 147 */ u"This service does not know the request \"%1\"",
 };
 
 constexpr const char16_t* kDutch[] = {
@@ -251,23 +283,55 @@ constexpr const char16_t* kDutch[] = {
     u"%1 andere koppelingen verwijzen naar een ZEL alarm dat niet bestaat. Deze ook wissen?",
     /* 115 */ u"Deze code is geen geheel getal: wijzig of verwijder deze",
     /* 116 */ u"Deze wijzigingen konden niet worden opgeslagen en gaan verloren:",
-    /* 117 */ u"",
-    /* 118 */ u"",
-    /* 119 */ u"",
-    /* 120 */ u"",
+    /* 117 */ u"Instellingen opslaan",
+    /* 118 */
+    u"De instellingen zijn opgeslagen; ze werken pas als de ZelPO-service opnieuw start. De "
+    u"ZelPO-service nu opnieuw starten?",
+    /* 119 */
+    u"De instellingen zijn opgeslagen; ze werken pas als de ZelPO-service opnieuw start. Dit "
+    u"account mag de service niet opnieuw starten; laat dat doen met:",
+    /* 120 */ u"De ZelPO-service starten",
+    /* 121 */ u"Dit account mag de ZelPO-service niet starten; laat dat doen met:",
+    /* 122 */ u"De ZelPO-service kon niet opnieuw gestart worden:",
+    /* 123 */ u"De ZelPO-service kon niet gestart worden:",
+    /* 124 */ u"De instellingen zijn niet opgeslagen:",
+    /* 125 */ u"",
+    /* 126 */ u"",
+    /* 127 */ u"",
+    /* 128 */ u"",
+    /* 129 */ u"",
+    /* 130 */ u"De ZelPO service draait niet; dit venster toont wat het het laatst had",
+    /* 131 */ u"Verbinden met de ZelPO service...",
+    /* 132 */ u"Dit venster sluiten? ZelPO blijft de alarmen doorsturen in de service.",
+    /* 133 */ u"De ZelPO service draait niet; uw wijziging is niet doorgevoerd.",
+    /* 134 */ u"Er loopt al een import; probeer het opnieuw als deze klaar is.",
+    /* 135 */ u"Het bestand kwam beschadigd aan bij de ZelPO service; er is niets geïmporteerd.",
+    /* 136 */ u"Bestand te groot om naar de ZelPO service te sturen:",
+    /* 137 */ u"De ZelPO service draait niet; er is niets geïmporteerd.",
+    /* 138 */
+    u"De ZelPO service stopte voordat deze antwoordde; de import is mogelijk niet uitgevoerd.",
+    /* 139 */ u"De koppelingen zijn intussen gewijzigd; uw wijziging is niet doorgevoerd.",
+    /* 140 */ u"De ZEL alarmdefinities zijn intussen gewijzigd; uw wijziging is niet doorgevoerd.",
+    /* 141 */ u"Een ander item van dat niveau heeft deze code al; er is niets gewijzigd.",
+    /* 142 */ u"Het item staat niet meer in de ZEL alarmdefinities; er is niets gewijzigd.",
+    /* 143 */ u"%1 is niet geopend; er is niets gewijzigd.",
+    /* 144 */ u"De wijziging kon niet worden gelezen (%1); er is niets gewijzigd.",
+    /* 145 */ u"De wijziging betreft %1 niet; er is niets gewijzigd.",
+    /* 146 */ u"Deze service kan geen wijzigingen doorvoeren.",
+    /* 147 */ u"Deze service kent het verzoek \"%1\" niet",
 };
 
-static_assert(std::size(kEnglish) == LanguageTableSize, "English table must have 121 entries");
-static_assert(std::size(kDutch) == LanguageTableSize, "Dutch table must have 121 entries");
+static_assert(std::size(kEnglish) == LanguageTableSize, "English table must have 148 entries");
+static_assert(std::size(kDutch) == LanguageTableSize, "Dutch table must have 148 entries");
 
-// Entries 0..116 hold texts (except 47, empty in both languages); 117..120 are empty.
+// Entries 0..124 and 130 on hold texts (except 47, empty in both languages); 125..129 are empty.
 constexpr bool tableShapeOk(const char16_t* const (&table)[LanguageTableSize])
 {
     for (int i = 0; i < LanguageTableSize; ++i) {
         if (table[i] == nullptr)
             return false;
         const bool empty = table[i][0] == u'\0';
-        const bool shouldBeEmpty = i == 47 || i >= 117;
+        const bool shouldBeEmpty = i == 47 || (i >= 125 && i < 130);
         if (empty != shouldBeEmpty)
             return false;
     }

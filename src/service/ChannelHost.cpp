@@ -1,7 +1,10 @@
 #include "ChannelHost.h"
 
 #include "WindowEdit.h"
+#include "WindowImport.h"
 
+#include "core/Language.h"
+#include "core/Log.h"
 #include "forwarding/Engine.h"
 #include "store/LinkDefs.h"
 #include "store/XmlText.h"
@@ -10,9 +13,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Bounds one log message well below the frame limit, whatever a burst logs.
+constexpr qsizetype kLogLinesPerMessage = 500;
+// The lines come one queued event each, so an event-loop turn holds only one: they are gathered
+// for this long instead, which a person watching the list does not notice.
+constexpr int kLogGatherMs = 50;
+
+} // namespace
+
 ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject* parent)
     : QObject(parent), m_engine(engine), m_server(new ChannelServer(programVersion, this)),
-      m_apply(documentEditApplier(engine.zelDefs(), engine.linkDefs())), m_icon(engine.shownIcon())
+      m_apply(documentEditApplier(engine.zelDefs(), engine.linkDefs())), m_icon(engine.shownIcon()),
+      m_import(new WindowImport(engine.zelDefs(), this))
 {
     track(AttachedDocument::LinkDefs, engine.linkDefs());
     track(AttachedDocument::ZelDefs, engine.zelDefs());
@@ -27,7 +41,17 @@ ChannelHost::ChannelHost(Engine& engine, const QString& programVersion, QObject*
         broadcastStateIfChanged();
     });
     connect(&engine, &Engine::problemsChanged, this, &ChannelHost::broadcastStateIfChanged);
+    m_logFlush = new QTimer(this);
+    m_logFlush->setSingleShot(true);
+    m_logFlush->setInterval(kLogGatherMs);
+    connect(m_logFlush, &QTimer::timeout, this, &ChannelHost::flushLog);
     connect(&Log::instance(), &Log::listLine, this, &ChannelHost::broadcastLog);
+    connect(m_import, &WindowImport::finished, this,
+            [this](const ZelImportResult& result, bool saved) {
+                answerImport(importAnswer(result, version(AttachedDocument::ZelDefs), saved));
+            });
+    connect(m_import, &WindowImport::failed, this,
+            [this](const QString& reason) { answerImport(errorAnswer(reason)); });
 }
 
 ChannelHost::~ChannelHost() = default;
@@ -123,6 +147,12 @@ int ChannelHost::unlinkedCount() const
     return m_unlinked;
 }
 
+void ChannelHost::hostSettings(const QString& file, const ServiceSettings& current)
+{
+    m_settingsFile = file;
+    m_settings = current;
+}
+
 void ChannelHost::welcome(quint64 clientId)
 {
     // A state that changed unseen goes to every window; the new one is among them.
@@ -130,6 +160,8 @@ void ChannelHost::welcome(quint64 clientId)
         (void)m_server->send(clientId, stateMessage(m_sentState));
     for (const AttachedDocument document : {AttachedDocument::LinkDefs, AttachedDocument::ZelDefs})
         (void)m_server->send(clientId, documentMessage(snapshot(document)));
+    if (!m_settingsFile.isEmpty())
+        (void)m_server->send(clientId, settingsMessage(m_settings));
 }
 
 bool ChannelHost::broadcastStateIfChanged()
@@ -142,9 +174,24 @@ bool ChannelHost::broadcastStateIfChanged()
     return true;
 }
 
+// A burst logs a few lines per alarm: one message per line would cost the service a frame per
+// line per window, and the windows a wake-up each.
 void ChannelHost::broadcastLog(LogTarget target, const QString& line)
 {
-    m_server->broadcast(logMessage(int(target), line));
+    if (m_server->welcomedCount() == 0)
+        return;
+    m_logBatch.append({int(target), line});
+    if (m_logBatch.size() >= kLogLinesPerMessage)
+        flushLog();
+    else if (!m_logFlush->isActive())
+        m_logFlush->start();
+}
+
+void ChannelHost::flushLog()
+{
+    m_logFlush->stop();
+    if (!m_logBatch.isEmpty())
+        m_server->broadcast(logMessage(std::exchange(m_logBatch, {})));
 }
 
 void ChannelHost::receive(quint64 clientId, const ChannelMessage& message)
@@ -168,10 +215,15 @@ void ChannelHost::receive(quint64 clientId, const ChannelMessage& message)
                                         : errorAnswer(u"No such document"_s));
     } else if (message.type == kAttachEdit) {
         receiveEdit(clientId, message);
+    } else if (message.type == kAttachImport) {
+        receiveImport(clientId, message);
+    } else if (message.type == kAttachSettings) {
+        receiveSettings(clientId, message);
     } else {
         (void)m_server->answer(
             clientId, message,
-            errorAnswer(u"This service does not know the request \"%1\""_s.arg(message.type)));
+            errorAnswer(LangText(147, u"This service does not know the request \"%1\""_s)
+                            .arg(message.type)));
     }
 }
 
@@ -191,9 +243,83 @@ void ChannelHost::receiveEdit(quint64 clientId, const ChannelMessage& message)
     (void)m_server->answer(clientId, message, result.answer);
     if (!result.passOn)
         return;
-    const ChannelMessage edited = editedMessage(*result.passOn);
+    sendToOthers(clientId, editedMessage(*result.passOn));
+}
+
+void ChannelHost::sendToOthers(quint64 clientId, const ChannelMessage& message)
+{
     for (const quint64 other : m_server->welcomedClients()) {
         if (other != clientId)
-            (void)m_server->send(other, edited);
+            (void)m_server->send(other, message);
     }
+}
+
+void ChannelHost::receiveImport(quint64 clientId, const ChannelMessage& message)
+{
+    const std::optional<ImportRequest> request = importRequestOf(message);
+    if (!request) {
+        (void)m_server->answer(
+            clientId, message,
+            errorAnswer(LangText(
+                135, u"The file arrived damaged at the ZelPO service; nothing was imported."_s)));
+        return;
+    }
+    // Refused on its size alone: answered as the import itself would answer.
+    if (!request->unpacked) {
+        (void)m_server->answer(clientId, message,
+                               importAnswer(request->unpacked, version(AttachedDocument::ZelDefs),
+                                            !tracked(AttachedDocument::ZelDefs).owner->isDirty()));
+        return;
+    }
+    QString refusal;
+    if (!m_import->start(*request, refusal)) {
+        (void)m_server->answer(clientId, message, errorAnswer(refusal));
+        return;
+    }
+    m_importClient = clientId;
+    m_importRequest = message;
+    // The file's bytes are the worker's now; the request keeps only what the answer needs.
+    m_importRequest.body = {};
+}
+
+// The window that asked may have gone meanwhile; the catalogue reaches the others anyway.
+void ChannelHost::answerImport(const ChannelMessage& answer)
+{
+    // The merged catalogue goes out first: the window that asked shows it with the answer.
+    flushDocumentBroadcasts();
+    (void)m_server->answer(std::exchange(m_importClient, 0), m_importRequest, answer);
+    m_importRequest = {};
+}
+
+// Written as a window's exit writes them; they take effect at the service's next start, except
+// the two alarm-text switches, which act at once as they do in a window.
+void ChannelHost::receiveSettings(quint64 clientId, const ChannelMessage& message)
+{
+    if (m_settingsFile.isEmpty()) {
+        (void)m_server->answer(clientId, message,
+                               errorAnswer(u"This service keeps no settings to change"_s));
+        return;
+    }
+    const SettingsDecoded decoded = settingsOf(message);
+    if (!decoded.settings) {
+        (void)m_server->answer(clientId, message, errorAnswer(decoded.refusal));
+        return;
+    }
+    Settings settings = *decoded.settings;
+    settings.zelHost = settings.zelHost.trimmed();
+    settings.poServer = settings.poServer.trimmed();
+    const WriteResult saved = SaveSettings(m_settingsFile, settings);
+    if (!saved) {
+        LogMessage(u"Settings of a window not saved: "_s + saved.reason());
+        (void)m_server->answer(
+            clientId, message,
+            errorAnswer(u"The settings could not be saved: "_s + saved.reason()));
+        return;
+    }
+    settings.traceEnabled = m_settings.settings.traceEnabled;
+    m_settings.settings = settings;
+    m_engine.setOptions({settings.sendPcu, settings.filterPunct});
+    LogMessage(u"Settings saved for the next start of the service, as a window sent them"_s);
+    (void)m_server->answer(clientId, message, settingsMessage(m_settings, message.requestId));
+    sendToOthers(clientId, settingsMessage(m_settings));
 }

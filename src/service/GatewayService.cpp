@@ -4,6 +4,7 @@
 
 #include "Version.h"
 #include "attach/ChannelName.h"
+#include "attach/ServiceControl.h"
 #include "core/Log.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,8 @@ void GatewayService::watchEngine(Engine& engine)
 void GatewayService::hostWindows(Engine& engine)
 {
     m_channelHost = std::make_unique<ChannelHost>(engine, QStringLiteral(ZELPO_VERSION_STRING));
+    // The settings were read before the engine was made.
+    m_channelHost->hostSettings(m_gateway.settingsFile(), {m_gateway.settings(), processAccount()});
     if (const ChannelListenResult listening = m_channelHost->listen(m_channelName); !listening.ok())
         LogMessage(u"Channel: not listening on %1, so no window can attach: %2"_s.arg(
             m_channelName, listening.error));

@@ -24,8 +24,8 @@ public:
     // Runs the start-up steps and starts the state machines, whatever a step did; the service
     // manager hears "ready" at the main machine's first step.
     void start();
-    // The orderly shutdown (SIGTERM, SIGINT). The settings are not written: nothing in the
-    // service changes them, and writing them back would undo an edit made while it ran.
+    // The orderly shutdown (SIGTERM, SIGINT). The settings are not written: the service changes
+    // them only when a window sends them, and writes them then.
     void stop();
 
     // The engine and the watchdog exist once start() has run.
@@ -38,6 +38,7 @@ public:
     void watchForStalls(std::chrono::milliseconds bound, StallWatchdog::StallHandler onStall);
     // Where windows attach; serviceChannelName() unless set before start().
     void setChannelName(const QString& name) { m_channelName = name; }
+    const QString& channelName() const { return m_channelName; }
     // Exists once start() has run; listening unless that failed (logged).
     ChannelHost* channelHost() { return m_channelHost.get(); }
 

@@ -1,5 +1,7 @@
 #include "WindowEdit.h"
 
+#include "core/Language.h"
+
 #include "store/DocumentOwner.h"
 
 using namespace Qt::StringLiterals;
@@ -7,8 +9,9 @@ using namespace Qt::StringLiterals;
 QString staleEditText(AttachedDocument document)
 {
     return document == AttachedDocument::LinkDefs
-               ? u"The links were changed meanwhile; your change was not applied."_s
-               : u"The ZEL alarm definitions were changed meanwhile; your change was not applied."_s;
+               ? LangText(139, u"The links were changed meanwhile; your change was not applied."_s)
+               : LangText(140, u"The ZEL alarm definitions were changed meanwhile; your change "
+                               u"was not applied."_s);
 }
 
 namespace {
@@ -31,7 +34,8 @@ WindowEditResult applyWindowEdit(DocumentOwner& owner, const DocumentEditMessage
     if (edit.baseVersion != before)
         return {errorAnswer(staleEditText(edit.document)), std::nullopt};
     if (!apply)
-        return {errorAnswer(u"This service cannot carry out edits."_s), std::nullopt};
+        return {errorAnswer(LangText(146, u"This service cannot carry out edits."_s)),
+                std::nullopt};
     if (const EditApplied applied = apply(edit.document, edit.edit); !applied.ok())
         return {errorAnswer(applied.refusal), std::nullopt};
     const quint64 after = currentVersion();

@@ -3,6 +3,7 @@
 #include "Documents.h"
 #include "SearchOrder.h"
 #include "XmlNodeEdit.h"
+#include "XmlText.h"
 #include "ZelCode.h"
 #include "ZelDefs.h"
 
@@ -183,6 +184,17 @@ private:
     std::unordered_map<long long, pugi::xml_node> m_alarms;
 };
 
+// The file's first node after the declaration is what must be the exchange root.
+ZelImportResult checkExchangeRoot(XmlDocument& file)
+{
+    const pugi::xml_node root = file.rootForNameCheck();
+    if (std::string_view(root.name()) != ZelExchangeXml::Root)
+        return {ZelImportResult::IncorrectStructure,
+                u"the first element is \""_s + QString::fromUtf8(root.name()) + u"\", not "_s +
+                    QLatin1String(ZelExchangeXml::Root)};
+    return {};
+}
+
 // The exchange file as a document whose root is checked; refusals say why.
 ZelImportResult loadExchangeFile(XmlDocumentHandle& file, const QString& path)
 {
@@ -201,13 +213,64 @@ ZelImportResult loadExchangeFile(XmlDocumentHandle& file, const QString& path)
     case OpenResult::WrongRoot:
         break;
     }
-    // The file's first node after the declaration is what must be the exchange root.
-    const pugi::xml_node root = file->rootForNameCheck();
-    if (std::string_view(root.name()) != ZelExchangeXml::Root)
+    return checkExchangeRoot(*file);
+}
+
+// The exchange file sent as bytes (by an attached window), read as the file would be.
+ZelImportResult loadExchangeBytes(XmlDocumentHandle& file, const QByteArray& bytes)
+{
+    DecodedXml decoded = decodeXmlBytes(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!decoded.ok())
         return {ZelImportResult::IncorrectStructure,
-                u"the first element is \""_s + QString::fromUtf8(root.name()) + u"\", not "_s +
-                    QLatin1String(ZelExchangeXml::Root)};
-    return {};
+                u"not well-formed XML: "_s + QString::fromStdString(decoded.error)};
+    file = std::make_unique<XmlDocument>();
+    const pugi::xml_parse_result parsed = file->parse(std::move(decoded.text));
+    if (!parsed)
+        return {ZelImportResult::IncorrectStructure,
+                u"not well-formed XML: "_s + QString::fromUtf8(parsed.description()) +
+                    u" at offset "_s + QString::number(parsed.offset)};
+    return checkExchangeRoot(*file);
+}
+
+ZelImportResult tooLarge(qint64 size, qint64 maxBytes)
+{
+    return {ZelImportResult::TooLarge, u"the file holds "_s + QString::number(size) +
+                                           u" bytes, more than the "_s + QString::number(maxBytes) +
+                                           u" an import reads"_s};
+}
+
+// Every code the merge reads must be a number; a file with one that is not is refused whole.
+void checkCodes(ZelExchangeFile& read)
+{
+    if (!read.result)
+        return;
+    if (const QString bad = findBadCode(read.document->rootForNameCheck()); !bad.isEmpty())
+        read.result = {ZelImportResult::IncorrectStructure, bad};
+}
+
+// What RunZelImport does once the exchange file is read (or there is none).
+ZelImportJob runImport(const QString& cataloguePath, ZelExchangeFile file)
+{
+    ZelImportJob job;
+    job.result = file.result;
+    // Opened as its owner opens it: a missing file is an empty catalogue, one with another
+    // root is taken as it is.
+    const OpenResult opened = OpenXmlDocument(job.catalogue, cataloguePath, kZelDefsRoot);
+    if (!job.catalogue->hasContent()) {
+        job.catalogueProblem = opened.reason;
+        job.catalogue.reset();
+        return job;
+    }
+    if (file.document) {
+        job.result = MergeZelExchangeFile(*job.catalogue, file);
+        job.changed = job.result.ok() && job.result.added + job.result.renamed > 0;
+    }
+    // The exchange file is let go before the catalogue is written and read for the tree.
+    file = {};
+    if (job.changed)
+        job.saved = SaveXmlDocument(job.catalogue, cataloguePath);
+    job.entries = readZelCatalogue(*job.catalogue, ZelCatalogueDepth::LocationsOnly);
+    return job;
 }
 
 } // namespace
@@ -253,17 +316,51 @@ ZelExchangeFile ReadZelExchangeFile(const QString& path, qint64 maxBytes)
     ZelExchangeFile read;
     const QFileInfo info(path);
     if (info.isFile() && info.size() > maxBytes) {
-        read.result = {ZelImportResult::TooLarge,
-                       u"the file holds "_s + QString::number(info.size()) +
-                           u" bytes, more than the "_s + QString::number(maxBytes) +
-                           u" an import reads"_s};
+        read.result = tooLarge(info.size(), maxBytes);
         return read;
     }
     read.result = loadExchangeFile(read.document, path);
-    if (!read.result)
+    checkCodes(read);
+    return read;
+}
+
+ZelExchangeFile ReadZelExchangeBytes(const QByteArray& bytes, qint64 maxBytes)
+{
+    ZelExchangeFile read;
+    if (bytes.size() > maxBytes) {
+        read.result = tooLarge(bytes.size(), maxBytes);
         return read;
-    if (const QString bad = findBadCode(read.document->rootForNameCheck()); !bad.isEmpty())
-        read.result = {ZelImportResult::IncorrectStructure, bad};
+    }
+    read.result = loadExchangeBytes(read.document, bytes);
+    checkCodes(read);
+    return read;
+}
+
+ZelExchangeBytes ReadZelExchangeFileBytes(const QString& path, qint64 maxBytes)
+{
+    ZelExchangeBytes read;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        read.result = {ZelImportResult::FileNotFound, {}};
+        return read;
+    }
+    if (info.isFile() && info.size() > maxBytes) {
+        read.result = tooLarge(info.size(), maxBytes);
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.result = {ZelImportResult::Unreadable, file.errorString()};
+        return read;
+    }
+    // Read one byte more than allowed: a file that grew meanwhile is still refused.
+    read.bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        read.result = {ZelImportResult::Unreadable, file.errorString()};
+    else if (read.bytes.size() > maxBytes)
+        read.result = tooLarge(read.bytes.size(), maxBytes);
+    if (!read.result)
+        read.bytes.clear();
     return read;
 }
 
@@ -293,29 +390,12 @@ ZelImportResult ImportZelDefs(XmlDocument& zelDefs, const QString& path)
 
 ZelImportJob RunZelImport(const QString& cataloguePath, const QString& exchangePath)
 {
-    ZelImportJob job;
     // The catalogue is read whatever becomes of the file: the tree is filled from it.
-    ZelExchangeFile file;
-    if (!exchangePath.isEmpty()) {
-        file = ReadZelExchangeFile(exchangePath);
-        job.result = file.result;
-    }
-    // Opened as its owner opens it: a missing file is an empty catalogue, one with another
-    // root is taken as it is.
-    const OpenResult opened = OpenXmlDocument(job.catalogue, cataloguePath, kZelDefsRoot);
-    if (!job.catalogue->hasContent()) {
-        job.catalogueProblem = opened.reason;
-        job.catalogue.reset();
-        return job;
-    }
-    if (file.document) {
-        job.result = MergeZelExchangeFile(*job.catalogue, file);
-        job.changed = job.result.ok() && job.result.added + job.result.renamed > 0;
-    }
-    // The exchange file is let go before the catalogue is written and read for the tree.
-    file = {};
-    if (job.changed)
-        job.saved = SaveXmlDocument(job.catalogue, cataloguePath);
-    job.entries = readZelCatalogue(*job.catalogue, ZelCatalogueDepth::LocationsOnly);
-    return job;
+    return runImport(cataloguePath, exchangePath.isEmpty() ? ZelExchangeFile()
+                                                           : ReadZelExchangeFile(exchangePath));
+}
+
+ZelImportJob RunZelImportOfBytes(const QString& cataloguePath, const QByteArray& exchangeBytes)
+{
+    return runImport(cataloguePath, ReadZelExchangeBytes(exchangeBytes));
 }

@@ -75,6 +75,20 @@ struct ZelExchangeFile
 // so it may run on another thread than the one that owns the catalogue.
 ZelExchangeFile ReadZelExchangeFile(const QString& path, qint64 maxBytes = ZelImportMaxBytes);
 
+// The same checks on an exchange file's bytes, sent by a window attached to the service.
+ZelExchangeFile ReadZelExchangeBytes(const QByteArray& bytes, qint64 maxBytes = ZelImportMaxBytes);
+
+// An exchange file's bytes as they are on disk, not yet parsed: what an attached window sends.
+struct ZelExchangeBytes
+{
+    // FileNotFound, Unreadable or TooLarge; Imported when the bytes were read.
+    ZelImportResult result;
+    QByteArray bytes;
+};
+
+// Reads the file whole unless it is missing or larger than maxBytes.
+ZelExchangeBytes ReadZelExchangeFileBytes(const QString& path, qint64 maxBytes = ZelImportMaxBytes);
+
 // Merges a file that ReadZelExchangeFile accepted, emptying its document on the way (what is
 // merged is not kept twice); a refused one changes nothing and its result is returned as it is.
 ZelImportResult MergeZelExchangeFile(XmlDocument& zelDefs, ZelExchangeFile& file);
@@ -111,3 +125,5 @@ struct ZelImportJob
 // catalogue in as it was written, unless it changed meanwhile. Holds the file and the
 // catalogue at once only while merging: the file is let go before the catalogue is written.
 ZelImportJob RunZelImport(const QString& cataloguePath, const QString& exchangePath);
+// The same with the exchange file's bytes (an import sent to the service).
+ZelImportJob RunZelImportOfBytes(const QString& cataloguePath, const QByteArray& exchangeBytes);

@@ -18,9 +18,13 @@ struct GatewayState;
 class LinkConfigPage;
 class OfficeSettingsPage;
 class QTabWidget;
+class ServiceCommandRunner;
+enum class ServiceAction;
+struct ServiceSettings;
 class StatusBar;
 class TrayIcon;
 class ZelSettingsPage;
+class ZelTreePane;
 
 // The operator's window over a gateway that the program assembles and owns (settings, engine,
 // start-up and orderly shutdown). The window runs the gateway's start-up with its own steps
@@ -70,6 +74,13 @@ public:
     const tZelTimeMachine& tmmMain() const;
     const tZelTimeMachine& tmmSockets() const;
     StatusBar& statusBar() { return *m_sBar; }
+    // Replace the questions and notices about the service (tests): ask answers Yes with true.
+    void setServiceDialogs(std::function<bool(const QString&)> ask,
+                           std::function<void(const QString&)> tell)
+    {
+        m_askAboutService = std::move(ask);
+        m_tellAboutService = std::move(tell);
+    }
 
     // Hides the window and its task-bar entry (minimises where there is no tray).
     void hideToTray();
@@ -102,6 +113,19 @@ private:
     void showServiceGone();
     void showServiceRefusal(const QString& reason);
     void reattach();
+    // MainWindowAttached.cpp: an import the service carries out.
+    void connectServiceImport();
+    QString sendImport(const QString& path, const QByteArray& bytes);
+    void endServiceImport(qint64 requestId, const std::function<void(ZelTreePane&)>& tell);
+    void connectServiceSettings();
+    void showServiceSettings(const ServiceSettings& service);
+    void saveServiceSettings();
+    // True when the pages hold settings the service does not have yet: they are sent, and the
+    // window ends itself once the service wrote them and a restart offered was done.
+    [[nodiscard]] bool saveServiceSettingsBeforeClosing();
+    void serviceSettingsAnswered(qint64 requestId, const QString& refusal);
+    void offerServiceControl(ServiceAction action);
+    void serviceControlFinished(const QString& failure);
     [[nodiscard]] Settings settingsToSave() const;
 
     Gateway& m_gateway;
@@ -114,6 +138,17 @@ private:
     // Why the service sent this window away; asking again would only hear it again.
     QString m_serviceRefusal;
     QTimer* m_reattachTimer = nullptr;
+    // The import the service is carrying out for this window; 0 when none.
+    qint64 m_importRequest = 0;
+    // The settings request whose answer the window waits for, and the run that starts or
+    // restarts the service with the command to name when it fails.
+    qint64 m_settingsRequest = 0;
+    bool m_closeWhenSettled = false;
+    ServiceCommandRunner* m_serviceRunner = nullptr;
+    QString m_runningServiceFailure;
+    QString m_runningServiceCommand;
+    std::function<bool(const QString&)> m_askAboutService;
+    std::function<void(const QString&)> m_tellAboutService;
     std::function<bool()> m_confirmExit;
     // The documents whose edits could not be saved when the exit question was asked.
     QStringList m_unsavedAtExit;

@@ -8,14 +8,17 @@
 
 #include "attach/AttachedDocumentEditor.h"
 #include "attach/AttachedGateway.h"
+#include "attach/ImportMessages.h"
+#include "channel/ChannelLimits.h"
+#include "core/Language.h"
 #include "forwarding/StatusIcon.h"
 
-#include <QToolButton>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char kServiceGoneText[] =
-    "The ZelPO service does not run; this window shows what it held last";
 // How long a refused edit stays in the status bar.
 constexpr int kRefusalShownMs = 15000;
 
@@ -29,9 +32,7 @@ void MainWindow::attachTo(AttachedGateway& gateway, const QString& channelName)
     m_serviceEditor = new AttachedDocumentEditor(gateway, this);
     m_linkPage->setDocuments(&gateway.replica(AttachedDocument::ZelDefs), m_shownLinkDefs,
                              m_serviceEditor);
-    // An import stores and merges the catalogue file itself, which only the service may write.
-    if (auto* import = m_linkPage->zelTree().findChild<QToolButton*>(QStringLiteral("tbImport")))
-        import->hide();
+    connectServiceImport();
     m_reattachTimer = new QTimer(this);
     m_reattachTimer->setInterval(kReattachIntervalMs);
     connect(m_reattachTimer, &QTimer::timeout, this, &MainWindow::reattach);
@@ -64,8 +65,10 @@ void MainWindow::attachTo(AttachedGateway& gateway, const QString& channelName)
                 (void)m_service->sendTest(location, input, state);
             });
 
+    connectServiceSettings();
+
     applyLanguage();
-    m_sBar->setPanelText(QStringLiteral("Attaching to the ZelPO service..."));
+    m_sBar->setPanelText(LangText(131, u"Attaching to the ZelPO service..."_s));
     gateway.attach(channelName);
 }
 
@@ -97,7 +100,8 @@ void MainWindow::showServiceGone()
 {
     if (!m_serviceRefusal.isEmpty())
         return;
-    const QString text = QString::fromLatin1(kServiceGoneText);
+    const QString text =
+        LangText(130, u"The ZelPO service does not run; this window shows what it held last"_s);
     m_sBar->setPanelText(text);
     m_trayX1->setStatusText(text);
     m_sBar->showLinkState(StatusIcon::Problem);
@@ -110,4 +114,51 @@ void MainWindow::reattach()
 {
     if (m_service->client().state() == ChannelClient::State::Disconnected)
         m_service->attach(m_channelName);
+}
+
+// The pane reads the file as its own import does; the service merges it into its catalogue,
+// which comes back as the new document before the answer.
+void MainWindow::connectServiceImport()
+{
+    m_linkPage->zelTree().setRemoteImport(
+        [this](const QString& path, const QByteArray& bytes) { return sendImport(path, bytes); });
+    connect(m_service, &AttachedGateway::importAnswered, this,
+            [this](qint64 requestId, const ZelImportResult& result) {
+                endServiceImport(
+                    requestId, [&result](ZelTreePane& tree) { tree.remoteImportAnswered(result); });
+            });
+    connect(m_service, &AttachedGateway::requestFailed, this,
+            [this](qint64 requestId, const QString& reason) {
+                endServiceImport(requestId,
+                                 [&reason](ZelTreePane& tree) { tree.remoteImportFailed(reason); });
+            });
+    connect(m_service, &AttachedGateway::disconnected, this, [this] {
+        endServiceImport(m_importRequest, [](ZelTreePane& tree) {
+            tree.remoteImportFailed(LangText(
+                138, u"The ZelPO service stopped before it answered; the import may not have "
+                     u"been carried out."_s));
+        });
+    });
+}
+
+QString MainWindow::sendImport(const QString& path, const QByteArray& bytes)
+{
+    const QString serviceGone =
+        LangText(137, u"The ZelPO service does not run; nothing was imported."_s);
+    if (!m_service->isAttached())
+        return serviceGone;
+    const std::optional<QCborMap> body = packImportBytes(QFileInfo(path).fileName(), bytes);
+    if (!body)
+        return LangText(136, u"File too large to send to the ZelPO service:"_s) + u' ' + path +
+               u" (> %1 MB)"_s.arg(kChannelMaxFrameSize / (1024 * 1024));
+    m_importRequest = m_service->requestImport(*body);
+    return m_importRequest == 0 ? serviceGone : QString();
+}
+
+void MainWindow::endServiceImport(qint64 requestId, const std::function<void(ZelTreePane&)>& tell)
+{
+    if (requestId == 0 || requestId != m_importRequest)
+        return;
+    m_importRequest = 0;
+    tell(m_linkPage->zelTree());
 }

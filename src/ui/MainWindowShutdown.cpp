@@ -11,7 +11,7 @@ void MainWindow::FormClose()
     if (m_service) {
         // The service forwards on; only this view ends.
         m_unsavedAtExit.clear();
-        if (m_confirmExit && m_confirmExit())
+        if (m_confirmExit && m_confirmExit() && !saveServiceSettingsBeforeClosing())
             Q_EMIT terminateRequested();
         return;
     }
@@ -24,8 +24,8 @@ void MainWindow::FormClose()
 QString MainWindow::exitQuestion() const
 {
     if (m_service)
-        return QStringLiteral(
-            "Close this window? ZelPO goes on forwarding the alarms in the service.");
+        return LangText(132, QStringLiteral("Close this window? ZelPO goes on forwarding the "
+                                            "alarms in the service."));
     QString text =
         LangText(1, QStringLiteral("Priva Office alarms will no longer be sent to ZEL-Pro!"));
     if (!m_unsavedAtExit.isEmpty())

@@ -4,6 +4,8 @@
 
 #include "core/Language.h"
 
+#include <QToolButton>
+
 #include <algorithm>
 
 namespace {
@@ -29,13 +31,26 @@ QString unlinkedCountText(int count)
 
 StatusBar::StatusBar(QWidget* parent)
     : QStatusBar(parent), m_icon(new StatusIconPanel(this)), m_text(panel(this, "sBarPanel1", 400)),
-      m_spare(panel(this, "sBarPanel2", SparePanelWidth))
+      m_spare(panel(this, "sBarPanel2", SparePanelWidth)), m_startService(new QToolButton(this))
 {
     setObjectName(QStringLiteral("sBar"));
     setSizeGripEnabled(false);
     addWidget(m_icon);
     addWidget(m_text);
     addWidget(m_spare);
+    m_startService->setObjectName(QStringLiteral("btnStartService"));
+    m_startService->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_startService->hide();
+    addPermanentWidget(m_startService);
+    connect(m_startService, &QToolButton::clicked, this, &StatusBar::startServiceRequested);
+}
+
+void StatusBar::setStartServiceOffered(bool offered)
+{
+    const QString caption = LangText(120, QStringLiteral("Start the ZelPO service"));
+    m_startService->setText(caption);
+    m_startService->setAccessibleName(caption);
+    m_startService->setVisible(offered);
 }
 
 void StatusBar::setPanelText(const QString& text)

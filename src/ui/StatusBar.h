@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+class QToolButton;
 class StatusIconPanel;
 
 // "Not linked: 3", or empty when count is 0.
@@ -27,9 +28,15 @@ public:
     // Panel 2: how many office locations and alarms have no ZEL alarm; empty when none.
     void showUnlinkedCount(int count);
     QString unlinkedText() const { return m_spare->text(); }
+    // "Start the ZelPO service", shown while a window's service does not run.
+    void setStartServiceOffered(bool offered);
+
+Q_SIGNALS:
+    void startServiceRequested();
 
 private:
     StatusIconPanel* m_icon;
     QLabel* m_text;
     QLabel* m_spare;
+    QToolButton* m_startService;
 };

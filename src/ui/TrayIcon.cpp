@@ -4,6 +4,8 @@
 
 #include "StatusIconPanel.h"
 
+#include "core/Language.h"
+
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -47,6 +49,9 @@ TrayIcon::TrayIcon(QWidget* window)
     m_menu->setObjectName(QStringLiteral("TrayX1Menu"));
     m_open = m_menu->addAction(QString(), this, &TrayIcon::TrayX1DblClick);
     m_open->setObjectName(QStringLiteral("actTrayOpen"));
+    m_startService = m_menu->addAction(QString(), this, &TrayIcon::startServiceRequested);
+    m_startService->setObjectName(QStringLiteral("actTrayStartService"));
+    m_startService->setVisible(false);
     m_exit = m_menu->addAction(QString(), this, &TrayIcon::exitRequested);
     m_exit->setObjectName(QStringLiteral("actTrayExit"));
     applyCaptions(false);
@@ -105,6 +110,12 @@ void TrayIcon::applyCaptions(bool dutch)
 {
     m_open->setText(dutch ? QStringLiteral("Openen") : QStringLiteral("Open"));
     m_exit->setText(dutch ? QStringLiteral("Afsluiten") : QStringLiteral("Exit"));
+}
+
+void TrayIcon::setStartServiceOffered(bool offered)
+{
+    m_startService->setText(LangText(120, QStringLiteral("Start the ZelPO service")));
+    m_startService->setVisible(offered);
 }
 
 void TrayIcon::showUnlinkedCount(int count)

@@ -41,10 +41,13 @@ public:
     void showUnlinkedCount(int count);
     // The menu's captions; Dutch when the program runs in Dutch.
     void applyCaptions(bool dutch);
+    // "Start the ZelPO service" in the menu, while a window's service does not run.
+    void setStartServiceOffered(bool offered);
 
 Q_SIGNALS:
     // "Exit" in the menu: the window asks the operator as when it is closed.
     void exitRequested();
+    void startServiceRequested();
 
 private:
     void updateToolTip();
@@ -52,6 +55,7 @@ private:
     QWidget* m_window;
     QMenu* m_menu;
     QAction* m_open;
+    QAction* m_startService;
     QAction* m_exit;
     StatusIcon m_shownLinkState = StatusIcon::None;
     QString m_title;

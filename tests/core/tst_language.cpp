@@ -72,33 +72,46 @@ void TstLanguage::lookup_data()
         << eng << 3 << QStringLiteral("Attention") << QStringLiteral("Warning");
 
     // The last entry with a text, in both languages.
-    QTest::newRow("ENG 116") << eng << 116 << QString()
-                             << QStringLiteral(
-                                    "These changes could not be saved and will be lost:");
-    QTest::newRow("NLD 116")
-        << nld << 116 << QString()
-        << QStringLiteral("Deze wijzigingen konden niet worden opgeslagen en gaan verloren:");
+    QTest::newRow("ENG 124") << eng << 124 << QString()
+                             << QStringLiteral("The settings were not saved:");
+    QTest::newRow("NLD 124") << nld << 124 << QString()
+                             << QStringLiteral("De instellingen zijn niet opgeslagen:");
 
-    // Empty entries 117..120: default with a leading underscore, in both languages.
+    // The texts of a window attached to the service, first and last.
+    QTest::newRow("ENG 130") << eng << 130 << QString()
+                             << QStringLiteral("The ZelPO service does not run; this window "
+                                               "shows what it held last");
+    QTest::newRow("NLD 130") << nld << 130 << QString()
+                             << QStringLiteral("De ZelPO service draait niet; dit venster toont "
+                                               "wat het het laatst had");
+    QTest::newRow("NLD 137") << nld << 137 << QString()
+                             << QStringLiteral(
+                                    "De ZelPO service draait niet; er is niets geïmporteerd.");
+    QTest::newRow("ENG 147") << eng << 147 << QStringLiteral("x")
+                             << QStringLiteral("This service does not know the request \"%1\"");
+    QTest::newRow("NLD 147") << nld << 147 << QStringLiteral("x")
+                             << QStringLiteral("Deze service kent het verzoek \"%1\" niet");
+
+    // Empty entries 125..129: default with a leading underscore, in both languages.
     const QString del = QStringLiteral("Delete all selected exceptions?");
-    QTest::newRow("ENG 117") << eng << 117 << del
+    QTest::newRow("ENG 125") << eng << 125 << del
                              << QStringLiteral("_Delete all selected exceptions?");
-    QTest::newRow("NLD 117") << nld << 117 << del
+    QTest::newRow("NLD 125") << nld << 125 << del
                              << QStringLiteral("_Delete all selected exceptions?");
-    QTest::newRow("ENG 120") << eng << 120 << QStringLiteral("x") << QStringLiteral("_x");
-    QTest::newRow("NLD 120") << nld << 120 << QStringLiteral("x") << QStringLiteral("_x");
+    QTest::newRow("ENG 129") << eng << 129 << QStringLiteral("x") << QStringLiteral("_x");
+    QTest::newRow("NLD 129") << nld << 129 << QStringLiteral("x") << QStringLiteral("_x");
     // Entry 47 is empty in both languages.
     QTest::newRow("ENG 47") << eng << 47 << QStringLiteral("Filter") << QStringLiteral("_Filter");
     QTest::newRow("NLD 47") << nld << 47 << QStringLiteral("Filter") << QStringLiteral("_Filter");
     QTest::newRow("NLD 47 empty default") << nld << 47 << QString() << QStringLiteral("_");
 
-    // Indices outside 0..120: the default itself, without underscore (unless it is empty).
-    QTest::newRow("ENG 121 Warning")
-        << eng << 121 << QStringLiteral("Warning") << QStringLiteral("Warning");
-    QTest::newRow("NLD 121 Warning")
-        << nld << 121 << QStringLiteral("Warning") << QStringLiteral("Warning");
-    QTest::newRow("ENG 121 empty") << eng << 121 << QString() << QStringLiteral("_");
-    QTest::newRow("NLD 121 empty") << nld << 121 << QString() << QStringLiteral("_");
+    // Indices outside 0..147: the default itself, without underscore (unless it is empty).
+    QTest::newRow("ENG 148 Warning")
+        << eng << 148 << QStringLiteral("Warning") << QStringLiteral("Warning");
+    QTest::newRow("NLD 148 Warning")
+        << nld << 148 << QStringLiteral("Warning") << QStringLiteral("Warning");
+    QTest::newRow("ENG 148 empty") << eng << 148 << QString() << QStringLiteral("_");
+    QTest::newRow("NLD 148 empty") << nld << 148 << QString() << QStringLiteral("_");
     QTest::newRow("ENG -1") << eng << -1 << QStringLiteral("Minus") << QStringLiteral("Minus");
     QTest::newRow("ENG INT_MAX") << eng << std::numeric_limits<int>::max() << QStringLiteral("Big")
                                  << QStringLiteral("Big");
@@ -182,7 +195,8 @@ void TstLanguage::beforeFill_data()
     QTest::newRow("4 Send:") << 4 << QStringLiteral("Send:") << QStringLiteral("_Send:");
     QTest::newRow("0 empty") << 0 << QString() << QStringLiteral("_");
     QTest::newRow("115") << 115 << QStringLiteral("x") << QStringLiteral("_x");
-    QTest::newRow("121") << 121 << QStringLiteral("Warning") << QStringLiteral("_Warning");
+    QTest::newRow("125") << 125 << QStringLiteral("Warning") << QStringLiteral("_Warning");
+    QTest::newRow("148") << 148 << QStringLiteral("Warning") << QStringLiteral("_Warning");
     QTest::newRow("-1") << -1 << QStringLiteral("Warning") << QStringLiteral("_Warning");
 }
 
@@ -222,17 +236,17 @@ void TstLanguage::tableShape_data()
     QTest::newRow("NLD") << QStringLiteral("NLD");
 }
 
-// Entries 0..116 hold a text except 47; 47 and 117..120 are empty. With an empty
+// Entries 0..124 and 130..147 hold a text except 47; 47 and 125..129 are empty. With an empty
 // default an empty entry yields exactly "_"; a text never starts with "_".
 void TstLanguage::tableShape()
 {
     QFETCH(QString, language);
     FillLanguageTable(language);
-    QCOMPARE(LanguageTableSize, 121);
+    QCOMPARE(LanguageTableSize, 148);
 
     for (int i = 0; i < LanguageTableSize; ++i) {
         const QString text = LangText(i, QString());
-        const bool shouldBeEmpty = i == 47 || i >= 117;
+        const bool shouldBeEmpty = i == 47 || (i >= 125 && i < 130);
         if (shouldBeEmpty) {
             QVERIFY2(text == QStringLiteral("_"),
                      qPrintable(QStringLiteral("index %1: %2").arg(i).arg(text)));

@@ -7,6 +7,7 @@
 #include "RawChannelPeer.h"
 
 #include "attach/AttachedGateway.h"
+#include "attach/ChannelName.h"
 #include "channel/ChannelHandshake.h"
 #include "channel/ChannelLimits.h"
 #include "forwarding/MainMachine.h"
@@ -16,6 +17,8 @@
 #include "store/LinkDefs.h"
 #include "store/XmlText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void testLineAndTrafficListsReachTheWindow();
     void brokenClientsDoNotDisturbForwarding_data();
     void brokenClientsDoNotDisturbForwarding();
+    void channelLiesWhereEveryAccountFindsIt_data();
+    void channelLiesWhereEveryAccountFindsIt();
 
 private:
     std::unique_ptr<AttachedGateway> attachWindow();
@@ -394,6 +399,47 @@ void TstChannelHost::brokenClientsDoNotDisturbForwarding()
     }));
     QVERIFY(window->isAttached());
     QCOMPARE(lost.size(), 0);
+}
+
+void TstChannelHost::channelLiesWhereEveryAccountFindsIt_data()
+{
+    QTest::addColumn<QString>("dataDirectory");
+    QTest::addColumn<QString>("runtimeDirectory");
+    QTest::addColumn<QString>("expected");
+    // The longest socket path a socket address holds is 107 bytes.
+    const QString fits = u"/srv/"_s + QString(107 - 27, u'd');
+    QTest::newRow("in the data directory")
+        << u"/srv/zel/data"_s << u"/run/user/1000"_s << u"/srv/zel/data/zelpo-service.channel"_s;
+    QTest::newRow("107 bytes") << fits << u"/run/user/1000"_s << fits + u"/zelpo-service.channel"_s;
+    QTest::newRow("108 bytes: the runtime directory")
+        << fits + u'd' << u"/run/user/1000"_s << u"/run/user/1000/zelpo-service.channel"_s;
+    // Bytes count, not characters: an accented letter takes two.
+    QTest::newRow("107 characters, 108 bytes")
+        << u"/srv/\u00e9"_s + QString(107 - 28, u'd') << u"/run/user/1000"_s
+        << u"/run/user/1000/zelpo-service.channel"_s;
+}
+
+// Another account shares the data directory, not the runtime directory: the socket lies beside
+// the documents unless its path is too long for a socket address.
+void TstChannelHost::channelLiesWhereEveryAccountFindsIt()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names a pipe, not a path");
+#else
+    QFETCH(QString, dataDirectory);
+    QFETCH(QString, runtimeDirectory);
+    QFETCH(QString, expected);
+    QCOMPARE(serviceChannelNameIn(dataDirectory, runtimeDirectory), expected);
+    QVERIFY(QFile::encodeName(serviceChannelNameIn(dataDirectory, runtimeDirectory)).size() <= 107);
+    // The note names it for a window; no note, no name.
+    const QString noted = m_harness->root.filePath(u"noted"_s);
+    QVERIFY(QDir().mkpath(noted));
+    QVERIFY(!notedChannelName(noted));
+    QVERIFY(writeChannelNote(noted, expected).ok());
+    QCOMPARE(notedChannelName(noted), std::optional<QString>(expected));
+    removeChannelNote(noted);
+    QVERIFY(!notedChannelName(noted));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstChannelHost)

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -342,16 +343,22 @@ void TstService::windowAttachesToTheService()
                         path("zel/PoData/LinkDefs.xml")));
     QProcess* service = startService();
     QCOMPARE(readyCount(), 1);
-    // This process looks where a window of the service's account would.
-    qputenv("XDG_RUNTIME_DIR", path("runtime").toUtf8());
+    // The service notes beside the data directory's lock where it listens: there, in the data
+    // directory, which a window of any account that shares it reaches.
+    QTRY_VERIFY(notedChannelName(path("zel/data")).has_value());
+    const QString channel = *notedChannelName(path("zel/data"));
+    QCOMPARE(channel, serviceChannelNameIn(path("zel/data"), path("runtime")));
+#ifndef Q_OS_WIN
+    QCOMPARE(QFileInfo(channel).absolutePath(), path("zel/data"));
+#endif
     AttachedGateway window(QStringLiteral(ZELPO_VERSION));
     QSignalSpy attached(&window, &AttachedGateway::attached);
     // As the window does: a pipe caught between two of its instances is tried again.
     const QMetaObject::Connection retry =
-        connect(&window, &AttachedGateway::disconnected, &window, [&window] {
-            QTimer::singleShot(200, &window, [&window] { window.attach(serviceChannelName()); });
+        connect(&window, &AttachedGateway::disconnected, &window, [&window, channel] {
+            QTimer::singleShot(200, &window, [&window, channel] { window.attach(channel); });
         });
-    window.attach(serviceChannelName());
+    window.attach(channel);
     QVERIFY2(attached.wait(30000), service->readAllStandardError().constData());
     const XmlDocument* linkDefs = window.replica(AttachedDocument::LinkDefs).document();
     QVERIFY(linkDefs && linkDefs->root());
@@ -367,6 +374,8 @@ void TstService::windowAttachesToTheService()
     service->terminate();
     QVERIFY(service->waitForFinished(15000));
     QCOMPARE(service->exitCode(), 0);
+    // No service listens any more: a window does not look for one there.
+    QVERIFY(!notedChannelName(path("zel/data")));
 }
 
 void TstService::secondServiceEndsWithItsOwnCode()
@@ -394,7 +403,9 @@ void TstService::oneForwarderPerDataDirectory_data()
 }
 
 // Two accounts (here: two runtime directories) share one data directory through their datapath:
-// the per-user guard lets both start, the lock beside the documents lets only one forward.
+// the per-user guard lets both start, the lock beside the documents lets only one forward. A
+// window beside the other account's service attaches to it through the note in the data
+// directory; a service beside a forwarding window does not start.
 void TstService::oneForwarderPerDataDirectory()
 {
 #ifdef Q_OS_WIN
@@ -407,21 +418,29 @@ void TstService::oneForwarderPerDataDirectory()
     QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess* first = windowFirst ? startProgram({}, otherRuntime, true) : startService();
     QTRY_COMPARE_WITH_TIMEOUT(log().count("program started"), 1, 30000);
+    if (!windowFirst) {
+        QTRY_VERIFY_WITH_TIMEOUT(notedChannelName(path("zel/data")).has_value(), 15000);
+        QProcess* window = startProgram({}, otherRuntime, true);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("Channel: client 1 attached"), 30000);
+        QCOMPARE(window->state(), QProcess::Running);
+        QVERIFY(!window->readAllStandardError().contains("data directory"));
+        QCOMPARE(log().count("program started"), 1);
+        QCOMPARE(first->state(), QProcess::Running);
+        return;
+    }
 
-    QProcess* second = windowFirst ? startProgram({QStringLiteral("--service")})
-                                   : startProgram({}, otherRuntime, true);
+    QProcess* second = startProgram({QStringLiteral("--service")});
     QByteArray said;
-    // The refused window shows its reason in a box nobody answers here: read it on standard error.
     QTRY_VERIFY_WITH_TIMEOUT((said += second->readAllStandardError()).contains("data directory"),
                              15000);
     QVERIFY2(said.contains("Another") && said.contains(path("zel/data").toUtf8()),
              said.constData());
-    if (windowFirst) {
-        // It may have ended while its words were read.
-        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 15000);
-        QCOMPARE(second->exitCode(), 3);
-        QVERIFY(log().contains("forwards for the data directory"));
-    }
+    // It may have ended while its words were read.
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 15000);
+    QCOMPARE(second->exitCode(), 3);
+    QVERIFY(log().contains("forwards for the data directory"));
+    // The window forwards, so no service is noted for a window to attach to.
+    QVERIFY(!notedChannelName(path("zel/data")));
     QCOMPARE(log().count("program started"), 1);
     QCOMPARE(first->state(), QProcess::Running);
 #endif

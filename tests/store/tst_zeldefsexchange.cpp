@@ -275,6 +275,16 @@ void TstZelDefsExchange::import()
     QCOMPARE(result.ok(), result.reason.isEmpty());
     QCOMPARE(result.added, added);
     QCOMPARE(result.renamed, renamed);
+
+    // The same bytes sent by an attached window are read and merged alike.
+    const auto viaBytes = ParseDocument(kCatalogue);
+    ZelExchangeFile sent = ReadZelExchangeBytes(file);
+    const ZelImportResult sentResult = MergeZelExchangeFile(*viaBytes, sent);
+    QCOMPARE(int(sentResult.outcome), outcome);
+    QCOMPARE(sentResult.reason, result.reason);
+    QCOMPARE(DumpChildren(viaBytes->root()), catalogue);
+    QCOMPARE(sentResult.added, added);
+    QCOMPARE(sentResult.renamed, renamed);
 }
 
 void TstZelDefsExchange::importOfAnExportChangesNothing()
@@ -333,12 +343,18 @@ void TstZelDefsExchange::importOfAMissingOrUnreadableFile()
 {
     const auto zelDefs = ParseDocument(kCatalogue);
     QCOMPARE(ImportZelDefs(*zelDefs, filePath()).outcome, ZelImportResult::FileNotFound);
+    // An attached window reads the file's bytes with the same refusals.
+    QCOMPARE(ReadZelExchangeFileBytes(filePath()).result.outcome, ZelImportResult::FileNotFound);
 
     QVERIFY(QDir().mkpath(filePath()));
     const ZelImportResult directory = ImportZelDefs(*zelDefs, filePath());
     QCOMPARE(directory.outcome, ZelImportResult::Unreadable);
     QVERIFY(!directory.reason.isEmpty());
     QCOMPARE(DumpChildren(zelDefs->root()), kCatalogueDump);
+    const ZelExchangeBytes read = ReadZelExchangeFileBytes(filePath());
+    QCOMPARE(read.result.outcome, ZelImportResult::Unreadable);
+    QVERIFY(!read.result.reason.isEmpty());
+    QVERIFY(read.bytes.isEmpty());
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "ui/pages/LinkConfigPage.h"
 #include "ui/pages/ZelTreePane.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void cleanup();
     void windowShowsAndEditsTheServicesLinks();
     void editOnAnOutdatedViewIsRefused();
+    void importGoesThroughTheService();
+    void closingEndsTheViewOnly_data();
     void closingEndsTheViewOnly();
     void windowAttachesAgainAfterAServiceRestart();
 
@@ -170,9 +173,6 @@ void TstAttachedWindow::windowShowsAndEditsTheServicesLinks()
     QCOMPARE(first->grid().rowCount(), 2);
     QCOMPARE(first->zelAlarmOf(u"Kas 3"_s), QString());
     QCOMPARE(first->window.statusBar().unlinkedText(), unlinkedCountText(2));
-    // Only the service writes the catalogue: an import, which stores the file itself, is not
-    // offered.
-    QVERIFY(first->page().findChild<QToolButton*>(u"tbImport"_s)->isHidden());
 
     // The editing window's copy took its edits at once; the answers bring only the versions.
     QSignalSpy followed(&first->service, &AttachedGateway::documentEdited);
@@ -229,12 +229,87 @@ void TstAttachedWindow::editOnAnOutdatedViewIsRefused()
         u"0012 - 03"_s);
 }
 
+// The operator imports in the window as ever; the service merges the file into its catalogue and
+// both windows show it. A file it cannot take is told to the operator and changes nothing.
+void TstAttachedWindow::importGoesThroughTheService()
+{
+    const auto first = attachedWindow();
+    const auto second = attachedWindow();
+    QVERIFY(first && second);
+    ZelTreePane& pane = first->page().zelTree();
+    auto* import = first->page().findChild<QToolButton*>(u"tbImport"_s);
+    // Offered as in a window that forwards: beside the export, once the tool bar is laid out.
+    first->window.show();
+    auto* exportButton = first->page().findChild<QToolButton*>(u"tbExport"_s);
+    QTRY_VERIFY(exportButton->isVisible());
+    QVERIFY(import->isVisible());
+    const QString exchange = m_channelDir.filePath(u"exchange.xml"_s);
+    QString chosen = exchange;
+    QStringList shown;
+    pane.interaction().ask = [](QMessageBox::Icon, const QString&) { return true; };
+    pane.interaction().chooseFile = [&chosen](const FileChoice&) { return chosen; };
+    pane.interaction().showMessage = [&shown](const QString& text) { shown << text; };
+    QSignalSpy finished(&pane, &ZelTreePane::importFinished);
+
+    QFile broken(exchange);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    QVERIFY(broken.write("<ZelDefinitions><Location") > 0);
+    broken.close();
+    const QByteArray before = m_harness->readPoData("ZelDefs.xml");
+    import->click();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(shown, QStringList{u"Incorrect file structure"_s});
+    QCOMPARE(m_harness->readPoData("ZelDefs.xml"), before);
+    QVERIFY(import->isEnabled());
+
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(broken.write(R"(<ZelDefinitions><Location Code="30" Name="Kas dertig">)"
+                         R"(<Alarm Code="2" Name="Vocht"/></Location></ZelDefinitions>)") > 0);
+    broken.close();
+    shown.clear();
+    import->click();
+    QVERIFY(!import->isEnabled());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(shown, QStringList());
+    QVERIFY(import->isEnabled());
+    QVERIFY(m_harness->readPoData("ZelDefs.xml").contains("Kas dertig"));
+    // The window that asked shows the catalogue with the answer; the other gets it too.
+    const auto locations = [](AttachedWindow& window) {
+        QStringList names;
+        const QTreeWidgetItem* root = window.page().zelTree().tvZelLoc().topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            names << root->child(i)->text(0);
+        return names;
+    };
+    QVERIFY2(locations(*first).contains(u"Kas dertig (30)"_s),
+             qPrintable(locations(*first).join(u',')));
+    QTRY_VERIFY(locations(*second).contains(u"Kas dertig (30)"_s));
+
+    // A file that is not there is told before anything is sent.
+    chosen = m_channelDir.filePath(u"missing.xml"_s);
+    import->click();
+    QCOMPARE(finished.size(), 3);
+    QCOMPARE(shown, QStringList{u"File not found: "_s + chosen});
+}
+
+void TstAttachedWindow::closingEndsTheViewOnly_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("ENG")
+        << u"ENG"_s << u"Close this window? ZelPO goes on forwarding the alarms in the service."_s;
+    QTest::newRow("NLD")
+        << u"NLD"_s << u"Dit venster sluiten? ZelPO blijft de alarmen doorsturen in de service."_s;
+}
+
 void TstAttachedWindow::closingEndsTheViewOnly()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, question);
+    FillLanguageTable(language);
     const auto window = attachedWindow();
     QVERIFY(window);
-    QCOMPARE(window->window.exitQuestion(),
-             u"Close this window? ZelPO goes on forwarding the alarms in the service."_s);
+    QCOMPARE(window->window.exitQuestion(), question);
     QSignalSpy terminate(&window->window, &MainWindow::terminateRequested);
     window->window.setExitConfirmation([] { return false; });
     window->window.FormClose();

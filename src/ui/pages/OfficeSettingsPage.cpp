@@ -39,6 +39,8 @@ OfficeSettingsPage::OfficeSettingsPage(QWidget* parent) : QWidget(parent)
     connect(m_cbPunct, &QCheckBox::toggled, this, &OfficeSettingsPage::switchToggled);
     connect(m_btnClearComDebug, &QPushButton::clicked, this,
             &OfficeSettingsPage::btnClearComDebugClick);
+    connect(m_btnSaveOfficeSettings, &QPushButton::clicked, this,
+            &OfficeSettingsPage::saveSettingsRequested);
     applyCaptions();
 }
 
@@ -66,6 +68,10 @@ QWidget* OfficeSettingsPage::buildPanel()
 
     panel->addSpacing(6);
     m_label16 = panel->addLabel("Label16");
+    m_btnSaveOfficeSettings = new QPushButton(panel);
+    m_btnSaveOfficeSettings->setObjectName(QStringLiteral("btnSaveOfficeSettings"));
+    m_btnSaveOfficeSettings->hide();
+    panel->addWidget(m_btnSaveOfficeSettings, Qt::AlignLeft);
     panel->addStretch();
     m_btnClearComDebug = new QPushButton(panel);
     m_btnClearComDebug->setObjectName(QStringLiteral("btnClearComDebug"));
@@ -127,6 +133,7 @@ void OfficeSettingsPage::applyCaptions()
     m_label16->setText(
         LangText(82, QStringLiteral("After changing settings, ZelPO MUST be restarted.")));
     m_btnClearComDebug->setText(LangText(80, QStringLiteral("Clear window")));
+    m_btnSaveOfficeSettings->setText(LangText(117, QStringLiteral("Save settings")));
     m_radioGroup1->setTitle(LangText(83, QStringLiteral("Language:")) + u' ');
     m_label15->setText(LangText(86, QStringLiteral("Send PCU names to ZEL when sending alarms")));
     m_label17->setText(LangText(93, QStringLiteral("Filter punctuation from alarm texts")));
@@ -154,6 +161,11 @@ void OfficeSettingsPage::readSettings(Settings& settings) const
     settings.language = m_english->isChecked() ? QStringLiteral("ENG") : QStringLiteral("NLD");
     settings.sendPcu = m_cbPCU->isChecked();
     settings.filterPunct = m_cbPunct->isChecked();
+}
+
+void OfficeSettingsPage::setSaveOffered(bool offered)
+{
+    m_btnSaveOfficeSettings->setVisible(offered);
 }
 
 ForwardingOptions OfficeSettingsPage::options() const

@@ -34,6 +34,8 @@ public:
     // "ENG" or "NLD", the two switches.
     void readSettings(Settings& settings) const;
     ForwardingOptions options() const;
+    // Beside a service the controls are the service's: "Save settings" sends them there.
+    void setSaveOffered(bool offered);
 
     DiagnosticList& lbxComDebug() { return *m_lbxComDebug; }
 
@@ -43,6 +45,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     // One of the two alarm-text switches changed: forwarding uses them at the next message.
     void optionsChanged(const ForwardingOptions& options);
+    void saveSettingsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +67,7 @@ private:
     QCheckBox* m_cbPunct = nullptr;
     QLabel* m_label17 = nullptr;
     QLabel* m_label16 = nullptr;
+    QPushButton* m_btnSaveOfficeSettings = nullptr;
     QPushButton* m_btnClearComDebug = nullptr;
     DiagnosticList* m_lbxComDebug = nullptr;
 };

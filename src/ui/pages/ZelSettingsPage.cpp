@@ -61,6 +61,8 @@ ZelSettingsPage::ZelSettingsPage(QWidget* parent) : QWidget(parent)
 
     connect(m_sendButton, &QPushButton::clicked, this, &ZelSettingsPage::SendButtonClick);
     connect(m_btnClear, &QPushButton::clicked, this, &ZelSettingsPage::btnClearClick);
+    connect(m_btnSaveSettings, &QPushButton::clicked, this,
+            &ZelSettingsPage::saveSettingsRequested);
     applyCaptions();
 }
 
@@ -92,6 +94,9 @@ QWidget* ZelSettingsPage::buildSettingsPanel()
 
     panel->addSpacing(6);
     m_label13 = panel->addLabel("Label13");
+    m_btnSaveSettings = button(panel, "btnSaveSettings");
+    m_btnSaveSettings->hide();
+    panel->addWidget(m_btnSaveSettings, Qt::AlignLeft);
     return panel;
 }
 
@@ -139,6 +144,7 @@ void ZelSettingsPage::applyCaptions()
     m_label4->setText(LangText(78, QStringLiteral("State")));
     m_sendButton->setText(LangText(79, QStringLiteral("Send test")));
     m_btnClear->setText(LangText(80, QStringLiteral("Clear window")));
+    m_btnSaveSettings->setText(LangText(117, QStringLiteral("Save settings")));
     m_lblID->setText(LangText(88, QStringLiteral("Zel watchdog ID (each tcp/IP client that "
                                                  "connects to ZEL must have a different id):")));
 
@@ -164,6 +170,11 @@ void ZelSettingsPage::readSettings(Settings& settings) const
     settings.zelHost = m_edtAddress->text();
     settings.zelPort = portFromText(m_maskEdit1->text());
     settings.watchdogId = m_spinEdit1->value();
+}
+
+void ZelSettingsPage::setSaveOffered(bool offered)
+{
+    m_btnSaveSettings->setVisible(offered);
 }
 
 int ZelSettingsPage::watchdogId() const

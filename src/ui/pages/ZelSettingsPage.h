@@ -27,6 +27,8 @@ public:
     // the port from the leading digits of its field, the watchdog id.
     void readSettings(Settings& settings) const;
     int watchdogId() const;
+    // Beside a service the fields are the service's: "Save settings" sends them there.
+    void setSaveOffered(bool offered);
 
     DiagnosticList& lbxDebug() { return *m_lbxDebug; }
 
@@ -38,6 +40,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void testMessageRequested(const QString& location, const QString& input, const QString& state);
+    void saveSettingsRequested();
 
 private:
     QWidget* buildSettingsPanel();
@@ -51,6 +54,7 @@ private:
     QLabel* m_lblID = nullptr;
     QSpinBox* m_spinEdit1 = nullptr;
     QLabel* m_label13 = nullptr;
+    QPushButton* m_btnSaveSettings = nullptr;
     QLabel* m_label9 = nullptr;
     QLabel* m_lblInvoer = nullptr;
     QLineEdit* m_medtLocatie = nullptr;

@@ -9,6 +9,7 @@
 #include "core/FreeMemory.h"
 #include "core/Language.h"
 #include "core/Log.h"
+#include "store/CatalogueImport.h"
 #include "store/DocumentOwner.h"
 #include "store/ZelDefsExchange.h"
 
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -34,48 +36,91 @@ QString xmlFilter()
 // in and the tree filled a slice at a time.
 void ZelTreePane::tbImportClick()
 {
-    if (m_importWorker || m_fill)
+    if (m_importWorker || m_fill || remoteImportPending())
         return; // the button is disabled meanwhile; a queued click finds the import running
+    if (m_remoteImport) {
+        importThroughService();
+        return;
+    }
     if (!prepareImport()) {
         Q_EMIT importFinished();
         return;
     }
+    // No file chosen still reads the catalogue again for the tree.
+    startImport(m_interaction.chooseFile(importChoice()));
+}
+
+FileChoice ZelTreePane::importChoice() const
+{
     FileChoice choice;
     choice.kind = FileChoice::Open;
     choice.title = LangText(22, u"Open XML file"_s);
     choice.filters = QStringList{xmlFilter(), LangText(21, u"All files"_s) + u"(*.*)"_s};
     choice.directory = ExchangeDirectory();
-    // No file chosen still reads the catalogue again for the tree.
-    startImport(m_interaction.chooseFile(choice));
+    return choice;
+}
+
+bool ZelTreePane::askImport()
+{
+    const QString question =
+        LangText(84, u"Importing can result in location- and alarmnames being overwritten."_s) +
+        u'\r' + LangText(85, u"Continue?"_s);
+    return m_zelDefs && m_interaction.ask(QMessageBox::Warning, question);
 }
 
 // Asks, then stores the catalogue; false when the import goes no further.
 bool ZelTreePane::prepareImport()
 {
-    const QString question =
-        LangText(84, u"Importing can result in location- and alarmnames being overwritten."_s) +
-        u'\r' + LangText(85, u"Continue?"_s);
-    if (!m_zelDefs || !m_interaction.ask(QMessageBox::Warning, question))
-        return false;
-    return storeForImport();
+    return askImport() && storeForImport();
 }
 
-// The import starts from the catalogue as stored, which the worker reads; what cannot be
-// stored is not thrown away by reading the file again. The owner logs a failure once in a
-// series, but every click is answered.
+// The window's copy is never stored: the service merges the file into its catalogue and sends
+// it back as the new document.
+void ZelTreePane::importThroughService()
+{
+    const QString path = askImport() ? m_interaction.chooseFile(importChoice()) : QString();
+    if (path.isEmpty()) {
+        Q_EMIT importFinished();
+        return;
+    }
+    ZelExchangeBytes file = ReadZelExchangeFileBytes(path);
+    if (!file.result) {
+        reportImport(file.result, path);
+        Q_EMIT importFinished();
+        return;
+    }
+    const QString refusal = m_remoteImport(path, file.bytes);
+    if (!refusal.isEmpty()) {
+        m_interaction.showMessage(refusal);
+        Q_EMIT importFinished();
+        return;
+    }
+    m_remotePath = path;
+    setImporting(true);
+}
+
+void ZelTreePane::remoteImportAnswered(const ZelImportResult& result)
+{
+    if (!remoteImportPending())
+        return;
+    reportImport(result, std::exchange(m_remotePath, QString()));
+    endImport();
+}
+
+void ZelTreePane::remoteImportFailed(const QString& reason)
+{
+    if (!remoteImportPending())
+        return;
+    m_remotePath.clear();
+    m_interaction.showMessage(reason);
+    endImport();
+}
+
+// The import starts from the catalogue as stored, which the worker reads.
 bool ZelTreePane::storeForImport()
 {
-    if (const SaveResult saved = m_zelDefs->save(); !saved) {
-        m_interaction.showMessage(m_zelDefs->path() + u": "_s + saved.reason);
-        return false;
-    }
-    if (const OpenResult reloaded = m_zelDefs->reload(); !reloaded && !document()) {
-        m_interaction.showMessage(m_zelDefs->path() + u": "_s + reloaded.reason);
-        return false;
-    }
-    // What reading the file mended is stored too, so that the worker reads what is open.
-    if (const SaveResult saved = m_zelDefs->saveIfDirty(); !saved) {
-        m_interaction.showMessage(m_zelDefs->path() + u": "_s + saved.reason);
+    if (const CatalogueStored stored = storeCatalogueForImport(*m_zelDefs); !stored.ok()) {
+        m_interaction.showMessage(stored.problem);
         return false;
     }
     m_importDocument = document();
@@ -124,12 +169,7 @@ void ZelTreePane::finishImport(const QString& path, ZelImportJob& job,
         endImport();
         return;
     }
-    if (job.changed) {
-        m_zelDefs->adopt(std::move(job.catalogue), job.saved.ok());
-        // The worker's write failed: the owner tries again and reports how that ends.
-        if (!job.saved)
-            (void)m_zelDefs->save();
-    }
+    adoptImportedCatalogue(*m_zelDefs, job);
     if (!path.isEmpty())
         reportImport(job.result, path);
     fillInSlices(std::move(locations));

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,16 @@ public:
         m_zelDefs = zelDefs;
         m_editor = editor;
     }
+
+    // An attached window's import, which the service carries out: the pane asks, lets the
+    // operator choose the file and reads it with the import's checks as always, then hands its
+    // bytes to send, which returns why they could not go (empty when sent). The answer comes
+    // back through remoteImportAnswered or remoteImportFailed; the catalogue, as a new document.
+    using RemoteImport = std::function<QString(const QString& path, const QByteArray& bytes)>;
+    void setRemoteImport(RemoteImport send) { m_remoteImport = std::move(send); }
+    void remoteImportAnswered(const ZelImportResult& result);
+    void remoteImportFailed(const QString& reason);
+    bool remoteImportPending() const { return !m_remotePath.isEmpty(); }
 
     // The title, the tool hints and the property list's keys from the language table.
     void applyCaptions();
@@ -116,6 +127,9 @@ private:
     void continueFill();
 
     // ZelTreeExchange.cpp
+    bool askImport();
+    FileChoice importChoice() const;
+    void importThroughService();
     bool prepareImport();
     bool storeForImport();
     void startImport(const QString& path);
@@ -132,6 +146,9 @@ private:
     // The catalogue the running import started from: taken in only when still the same.
     const XmlDocument* m_importDocument = nullptr;
     quint64 m_importRevision = 0;
+    RemoteImport m_remoteImport;
+    // The file the service is importing; empty when none.
+    QString m_remotePath;
     // The tree being filled by an import; null when none is.
     std::unique_ptr<ZelTreeFill> m_fill;
     ZelTreeInteraction m_interaction;

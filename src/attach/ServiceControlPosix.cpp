@@ -1,0 +1,21 @@
+#include "ServiceControl.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+QString processAccount()
+{
+    const uid_t uid = geteuid();
+    if (const passwd* user = getpwuid(uid))
+        return QString::fromLocal8Bit(user->pw_name);
+    return QString::number(uid);
+}
+
+// The packaged unit is a user unit: only its own account reaches it without sudo.
+ServiceControlFacts localServiceControlFacts(const QString& serviceAccount)
+{
+    ServiceControlFacts facts;
+    facts.serviceAccount = serviceAccount;
+    facts.mayControl = !serviceAccount.isEmpty() && serviceAccount == processAccount();
+    return facts;
+}
