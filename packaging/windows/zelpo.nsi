@@ -1,11 +1,17 @@
 ; The Windows installer of ZelPO: one per-machine installation in Program Files, a Start-menu
-; folder, the choice between the window at log-on and the service, and an uninstaller that
-; leaves the operator's data and PO.ini where they are. scripts/windows/installer builds it:
+; folder, how it runs (the service with the window at log-on attached to it, the window alone,
+; or the service alone), and an uninstaller that leaves the operator's data and PO.ini where
+; they are. scripts/windows/installer builds it:
 ;   makensis -DVERSION=x.y.z -DPROGRAM_DIR=... -DWORK_DIR=... -DOUTFILE=... zelpo.nsi
 ; PROGRAM_DIR is the program folder; WORK_DIR holds what the build made for it: the simulators'
 ; help texts and program-files.nsh, the uninstaller's list of the program folder's files.
 ;
-; Silent: zelpo-setup-x.y.z.exe /S [/AUTOSTART=0|1] [/SERVICE=0|1] [/D=folder]
+; Silent: zelpo-setup-x.y.z.exe /S [/MODE=both|window|service] [/D=folder]
+;   both: the service, with the window at log-on (the default of a new installation); window:
+;   the window alone, at log-on; service: the service alone. Without /MODE an upgrade keeps what
+;   was chosen before. The older options still mean what they meant, and exclude /MODE:
+;   [/AUTOSTART=0|1] [/SERVICE=0|1], where the one left out is 1 and 0 on a new installation and
+;   /SERVICE=1 leaves out the start at log-on.
 ; Exit codes: 0 installed, 1 cancelled, 2 a wrong command line, 3 ZelPO still runs,
 ; 4 the service could not be installed or started (when only its start failed, everything is
 ; installed and the service registered: it starts with Windows, or at once with net start ZelPO).
@@ -76,10 +82,11 @@ Var FinishText
 
 !insertmacro MUI_LANGUAGE "English"
 
-Var Autostart   ; 1: the window starts at every log-on
+Var Autostart   ; 1: the window starts at every log-on (beside the service, it attaches to it)
 Var Service     ; 1: the program runs as the service ZelPO
-Var AutostartBox
-Var ServiceBox
+Var BothRadio
+Var WindowRadio
+Var ServiceRadio
 
 !insertmacro ZELPO_CAPTURE_FUNCTION ""
 !insertmacro ZELPO_CAPTURE_FUNCTION "un."
@@ -287,23 +294,72 @@ FunctionEnd
     ${OrIf} $R1 == 1
       StrCpy ${VAR} $R1
     ${Else}
-      MessageBox MB_OK|MB_ICONSTOP "/${NAME}= takes 0 or 1, not $\"$R1$\"." /SD IDOK
-      SetErrorLevel 2
-      Quit
+      !insertmacro WRONG_COMMAND_LINE "/${NAME}= takes 0 or 1, not $\"$R1$\"."
     ${EndIf}
   ${EndIf}
 !macroend
 
+; Says what is wrong with the command line and ends the installer with exit code 2.
+!macro WRONG_COMMAND_LINE MESSAGE
+  MessageBox MB_OK|MB_ICONSTOP "${MESSAGE}" /SD IDOK
+  SetErrorLevel 2
+  Quit
+!macroend
+
+; 1 in the variable when the command line has the option /NAME=, 0 otherwise.
+!macro HAS_OPTION NAME VAR
+  ClearErrors
+  ${GetOptions} $R0 "/${NAME}=" $R1
+  ${If} ${Errors}
+    StrCpy ${VAR} 0
+  ${Else}
+    StrCpy ${VAR} 1
+  ${EndIf}
+!macroend
+
+; /MODE=both|window|service into $Autostart and $Service.
+Function ReadMode
+  ${GetOptions} $R0 "/MODE=" $R1
+  ${If} $R1 == both
+    StrCpy $Autostart 1
+    StrCpy $Service 1
+  ${ElseIf} $R1 == window
+    StrCpy $Autostart 1
+    StrCpy $Service 0
+  ${ElseIf} $R1 == service
+    StrCpy $Autostart 0
+    StrCpy $Service 1
+  ${Else}
+    !insertmacro WRONG_COMMAND_LINE "/MODE= takes both, window or service, not $\"$R1$\"."
+  ${EndIf}
+FunctionEnd
+
+; The older options as they always worked: the one left out is what a new installation had then
+; (the window at log-on, no service), and the service leaves out the start at log-on.
+Function ReadOlderOptions
+  ${IfNot} ${FileExists} "${PROGRAM}"
+    StrCpy $Autostart 1
+    StrCpy $Service 0
+  ${EndIf}
+  !insertmacro READ_CHOICE AUTOSTART $Autostart
+  !insertmacro READ_CHOICE SERVICE $Service
+  ${If} $Service == 1
+    StrCpy $Autostart 0
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   SetShellVarContext all
   SetRegView 64
-  ; A new installation starts the window at log-on; an upgrade keeps what was chosen before.
+  ; A new installation runs the service, with the window at log-on as its face; an upgrade
+  ; keeps what was chosen before.
   StrCpy $Autostart 1
-  StrCpy $Service 0
+  StrCpy $Service 1
   ${If} ${FileExists} "${PROGRAM}"
     ${IfNot} ${FileExists} "${AUTOSTART_LINK}"
       StrCpy $Autostart 0
     ${EndIf}
+    StrCpy $Service 0
     ClearErrors
     ReadRegStr $R1 HKLM "${SERVICE_KEY}" "ImagePath"
     ${IfNot} ${Errors}
@@ -311,51 +367,76 @@ Function .onInit
     ${EndIf}
   ${EndIf}
   ${GetParameters} $R0
-  !insertmacro READ_CHOICE AUTOSTART $Autostart
-  !insertmacro READ_CHOICE SERVICE $Service
-  ; The service wins: the window would refuse to start beside it.
-  ${If} $Service == 1
-    StrCpy $Autostart 0
+  !insertmacro HAS_OPTION MODE $R2
+  !insertmacro HAS_OPTION AUTOSTART $R3
+  !insertmacro HAS_OPTION SERVICE $R4
+  ${If} $R2 == 1
+    ${If} "$R3$R4" != 00
+      !insertmacro WRONG_COMMAND_LINE "/MODE= chooses alone: leave out /AUTOSTART= and /SERVICE=."
+    ${EndIf}
+    Call ReadMode
+  ${ElseIf} "$R3$R4" != 00
+    Call ReadOlderOptions
   ${EndIf}
 FunctionEnd
 
 Function ModePage
-  !insertmacro MUI_HEADER_TEXT "How ZelPO runs" "The window at log-on, or a service from the start of Windows on."
+  !insertmacro MUI_HEADER_TEXT "How ZelPO runs" "A service from the start of Windows on, a window at log-on, or both."
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateCheckbox} 0 0 100% 10u "Start ZelPO at &log-on (the window; the normal way)"
-  Pop $AutostartBox
-  ${NSD_CreateLabel} 12u 12u -12u 26u "ZelPO starts hidden behind its notification-area icon whenever someone logs on to this PC. It forwards alarms while someone is logged on; its window is where the links are edited."
+  ${NSD_CreateFirstRadioButton} 0 0 100% 10u "The &service, with the window at log-on as its face (recommended)"
+  Pop $BothRadio
+  ${NSD_CreateLabel} 12u 11u -12u 26u "ZelPO forwards alarms from the start of Windows on, with nobody logged on. At log-on its window starts behind the notification-area icon and attaches to the service, which saves the links edited there and forwards on."
   Pop $0
-  ${NSD_CreateCheckbox} 0 44u 100% 10u "Install as a Windows &service"
-  Pop $ServiceBox
-  ${NSD_CreateLabel} 12u 56u -12u 42u "ZelPO forwards alarms from the start of Windows on, with nobody logged on. The service has no window, and the window cannot run beside it: to edit the links, stop the service (net stop ZelPO), start ZelPO from the Start menu, close it when done and start the service again (net start ZelPO)."
+  ${NSD_CreateAdditionalRadioButton} 0 42u 100% 10u "The &window alone (at log-on)"
+  Pop $WindowRadio
+  ${NSD_CreateLabel} 12u 53u -12u 18u "ZelPO starts hidden behind its notification-area icon whenever someone logs on, and forwards alarms while someone is logged on."
   Pop $0
-  ${NSD_CreateLabel} 0 104u 100% 30u "Both cannot be chosen: the service wins, and ticking it leaves out the start at log-on, since the window would refuse to start beside the running service. With neither, start ZelPO from the Start menu."
+  ${NSD_CreateAdditionalRadioButton} 0 76u 100% 10u "The service &alone"
+  Pop $ServiceRadio
+  ${NSD_CreateLabel} 12u 87u -12u 18u "ZelPO forwards alarms from the start of Windows on; no window starts at log-on. To see it or edit the links, start ZelPO from the Start menu: the window attaches to the service."
   Pop $0
-  ${NSD_SetState} $AutostartBox $Autostart
-  ${NSD_SetState} $ServiceBox $Service
-  ${NSD_OnClick} $ServiceBox ModePageServiceClicked
-  Push $ServiceBox
-  Call ModePageServiceClicked
+  ${NSD_CreateLabel} 0 110u 100% 26u "Beside the service, the window's settings pages are saved by the service too; the window offers to restart it for those that act at its next start."
+  Pop $0
+  ${If} "$Autostart$Service" == 11
+    ${NSD_Check} $BothRadio
+  ${ElseIf} $Autostart == 1
+    ${NSD_Check} $WindowRadio
+  ${ElseIf} $Service == 1
+    ${NSD_Check} $ServiceRadio
+  ${Else}
+    ; Installed before with neither: nothing here is what was chosen, so one must be picked.
+    GetDlgItem $0 $HWNDPARENT 1
+    EnableWindow $0 0
+  ${EndIf}
+  ${NSD_OnClick} $BothRadio ModePageChosen
+  ${NSD_OnClick} $WindowRadio ModePageChosen
+  ${NSD_OnClick} $ServiceRadio ModePageChosen
   nsDialogs::Show
 FunctionEnd
 
-; Ticking the service clears and greys the start at log-on.
-Function ModePageServiceClicked
-  Pop $0 ; the check box's handle
-  ${NSD_GetState} $ServiceBox $0
-  ${If} $0 == ${BST_CHECKED}
-    ${NSD_Uncheck} $AutostartBox
-    EnableWindow $AutostartBox 0
-  ${Else}
-    EnableWindow $AutostartBox 1
-  ${EndIf}
+Function ModePageChosen
+  Pop $0 ; the radio button's handle
+  GetDlgItem $0 $HWNDPARENT 1
+  EnableWindow $0 1
 FunctionEnd
 
 Function ModePageLeave
-  ${NSD_GetState} $AutostartBox $Autostart
-  ${NSD_GetState} $ServiceBox $Service
+  ${NSD_GetState} $BothRadio $0
+  ${NSD_GetState} $WindowRadio $1
+  ${NSD_GetState} $ServiceRadio $2
+  ${If} $0 == ${BST_CHECKED}
+    StrCpy $Autostart 1
+    StrCpy $Service 1
+  ${ElseIf} $1 == ${BST_CHECKED}
+    StrCpy $Autostart 1
+    StrCpy $Service 0
+  ${ElseIf} $2 == ${BST_CHECKED}
+    StrCpy $Autostart 0
+    StrCpy $Service 1
+  ${Else}
+    Abort
+  ${EndIf}
 FunctionEnd
 
 ; Starts the installed service through the Service Control Manager and waits until it runs
@@ -379,7 +460,7 @@ FunctionEnd
 Section "ZelPO" SecProgram
   SectionIn RO
   !insertmacro LOG "ZelPO ${VERSION} setup: $CMDLINE"
-  StrCpy $FinishText "ZelPO ${VERSION} is installed in $INSTDIR.$\r$\n$\r$\nStart it from the Start menu (ZelPO). Its data directory is c:\zel\data, with the settings ZelLocal.INI and the log ZELPO.LOG; the links are kept in c:\zel\PoData. PO.ini beside the program can name another data directory.$\r$\n$\r$\nWith the service: stop it (net stop ZelPO) before you edit the links in the window, and start it again afterwards (net start ZelPO)."
+  StrCpy $FinishText "ZelPO ${VERSION} is installed in $INSTDIR.$\r$\n$\r$\nStart its window from the Start menu (ZelPO); while the service runs, the window attaches to it, and the links edited there are saved by the service. Its data directory is c:\zel\data, with the settings ZelLocal.INI and the log ZELPO.LOG; the links are kept in c:\zel\PoData. PO.ini beside the program can name another data directory.$\r$\n$\r$\nSettings saved in the window beside the service are written by the service, which the window offers to restart for those that act at its next start."
   Call StopProgram
 
   SetOutPath "$INSTDIR"
