@@ -62,6 +62,8 @@ int showAttachedWindow(const QString& channelName)
     QObject::connect(&window, &MainWindow::terminateRequested, qApp,
                      [] { ZelApplication::exit(0); });
     installShutdownSignals(&window, [] { ZelApplication::exit(0); });
+    // An upgrade asks every copy to close (zelpo --stop), the views of the service too.
+    acceptStopRequestsByName();
     window.attachTo(service, channelName);
     window.showMinimized();
     return ZelApplication::exec();

@@ -337,15 +337,15 @@ int stopRunningProgram()
                 : nullptr);
     if (service && !stopService(service.get()))
         return 1;
-    if (!programRuns())
-        return 0;
-    HANDLE request = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStopRequestEventName);
-    if (request == nullptr)
-        return fail(QStringLiteral("ZelPO runs, but cannot be asked to close"));
-    SetEvent(request);
-    CloseHandle(request);
+    // Every copy that runs holds the stop event: a window that forwards, and each window
+    // attached to the service (whose files an upgrade must replace too). The event wakes one
+    // holder per signal, so it is signalled until the last holder has ended and it is gone.
     const QDeadlineTimer deadline(kStopWaitMs);
-    while (programRuns()) {
+    bool asked = false;
+    while (HANDLE request = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStopRequestEventName)) {
+        asked = true;
+        SetEvent(request);
+        CloseHandle(request);
         if (deadline.hasExpired()) {
             say(QStringLiteral("ZelPO still runs %1 s after it was asked to close")
                     .arg(kStopWaitMs / 1000));
@@ -353,6 +353,9 @@ int stopRunningProgram()
         }
         QThread::msleep(kPollMs);
     }
-    say(QStringLiteral("ZelPO has closed in order"));
+    if (programRuns())
+        return fail(QStringLiteral("ZelPO runs, but cannot be asked to close"));
+    if (asked)
+        say(QStringLiteral("ZelPO has closed in order"));
     return 0;
 }
