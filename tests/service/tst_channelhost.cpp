@@ -4,6 +4,7 @@
 // and no window, however broken, holds up the forwarding.
 #include "EngineHarness.h"
 #include "ForwardingFixtures.h"
+#include "HostedEngine.h"
 #include "RawChannelPeer.h"
 
 #include "attach/AttachedGateway.h"
@@ -78,40 +79,27 @@ private Q_SLOTS:
 private:
     std::unique_ptr<AttachedGateway> attachWindow();
 
-    std::unique_ptr<EngineHarness> m_harness;
-    std::unique_ptr<ChannelHost> m_host;
-    QString m_name;
+    HostedEngine m_site;
 };
 
 void TstChannelHost::init()
 {
-    m_harness = std::make_unique<EngineHarness>();
-    m_harness->writeLinkDefs(linkDefs(""));
-    m_harness->writeZelDefs(zelDefs(0, 0));
-    m_harness->setAlarms(kOneAlarm);
-    m_harness->create();
-    m_host = std::make_unique<ChannelHost>(m_harness->engine(), kProgram);
-    m_name = m_harness->root.filePath(u"zelpo.channel"_s);
-    QVERIFY(m_host->listen(m_name).ok());
-    QVERIFY(m_harness->start());
+    QVERIFY(m_site.start(kProgram));
 }
 
 void TstChannelHost::cleanup()
 {
-    m_host.reset();
-    m_harness.reset();
+    m_site.stop();
 }
 
 std::unique_ptr<AttachedGateway> TstChannelHost::attachWindow()
 {
-    auto window = std::make_unique<AttachedGateway>(kProgram);
-    window->attach(m_name);
-    return window;
+    return m_site.window(kProgram);
 }
 
 void TstChannelHost::windowGetsStateAndBothDocuments()
 {
-    Engine& engine = m_harness->engine();
+    Engine& engine = m_site.harness->engine();
     // One link without a ZEL alarm, so that the "Not linked" count is not the default.
     QVERIFY(engine.linkDefs().edit(
         [](XmlDocument& doc) { return AssignLink(doc, "Pcu1", "Kas 4", "0", "", "", ""); }));
@@ -123,10 +111,10 @@ void TstChannelHost::windowGetsStateAndBothDocuments()
     QCOMPARE(bytesOf(window->replica(AttachedDocument::ZelDefs)), bytesOf(engine.zelDefs()));
     QVERIFY(bytesOf(engine.zelDefs()).contains("Kas 4"));
     QCOMPARE(window->version(AttachedDocument::LinkDefs),
-             m_host->version(AttachedDocument::LinkDefs));
+             m_site.host->version(AttachedDocument::LinkDefs));
     QCOMPARE(window->version(AttachedDocument::ZelDefs),
-             m_host->version(AttachedDocument::ZelDefs));
-    QCOMPARE(window->state(), m_host->state());
+             m_site.host->version(AttachedDocument::ZelDefs));
+    QCOMPARE(window->state(), m_site.host->state());
     QCOMPARE(window->state().unlinked, 1);
     QCOMPARE(window->state().linkState, int(engine.linkState()));
     QCOMPARE(window->state().icon, int(engine.shownIcon()));
@@ -136,7 +124,7 @@ void TstChannelHost::windowGetsStateAndBothDocuments()
 // copy as the engine wrote it, and so does an edit of the engine's own.
 void TstChannelHost::windowFollowsTheEnginesOwnChanges()
 {
-    m_harness->setConfiguration(R"(<alarmserverconfig>
+    m_site.harness->setConfiguration(R"(<alarmserverconfig>
 	<alarmlocations><location pcu="Pcu2" text="Kas 9"/></alarmlocations>
 	<alarmtypes><type nr="1" text="Temperatuur"/></alarmtypes>
 </alarmserverconfig>
@@ -145,35 +133,35 @@ void TstChannelHost::windowFollowsTheEnginesOwnChanges()
     QSignalSpy attached(window.get(), &AttachedGateway::attached);
     QVERIFY(attached.wait(5000));
     const quint64 before = window->version(AttachedDocument::LinkDefs);
-    QSignalSpy reloaded(&m_harness->engine(), &Engine::definitionsReloaded);
+    QSignalSpy reloaded(&m_site.harness->engine(), &Engine::definitionsReloaded);
     QSignalSpy replaced(window.get(), &AttachedGateway::documentReplaced);
     QSignalSpy failed(window.get(), &AttachedGateway::requestFailed);
 
     QVERIFY(window->requestRefresh() != 0);
     QVERIFY(reloaded.wait(10000));
     DocumentOwner& copy = window->replica(AttachedDocument::LinkDefs);
-    QTRY_COMPARE(bytesOf(copy), bytesOf(m_harness->engine().linkDefs()));
+    QTRY_COMPARE(bytesOf(copy), bytesOf(m_site.harness->engine().linkDefs()));
     QVERIFY(bytesOf(copy).contains("Kas 9"));
     QVERIFY(window->version(AttachedDocument::LinkDefs) > before);
     QCOMPARE(window->version(AttachedDocument::LinkDefs),
-             m_host->version(AttachedDocument::LinkDefs));
+             m_site.host->version(AttachedDocument::LinkDefs));
     QTRY_COMPARE(window->state().unlinked, 1);
 
     const qsizetype replacedBefore = replaced.size();
-    QVERIFY(m_harness->engine().linkDefs().edit([](XmlDocument& doc) {
+    QVERIFY(m_site.harness->engine().linkDefs().edit([](XmlDocument& doc) {
         return AssignLink(doc, "Pcu2", "Kas 9", "0012 - 03", "", "", "");
     }));
     QTRY_COMPARE(replaced.size(), replacedBefore + 1);
-    QCOMPARE(bytesOf(copy), bytesOf(m_harness->engine().linkDefs()));
+    QCOMPARE(bytesOf(copy), bytesOf(m_site.harness->engine().linkDefs()));
     QTRY_COMPARE(window->state().unlinked, 0);
 
     // An import takes a whole catalogue in.
     auto imported = std::make_unique<XmlDocument>();
     QVERIFY(imported->parse(zelDefs(5, 7).toStdString()));
     const quint64 zelBefore = window->version(AttachedDocument::ZelDefs);
-    m_harness->engine().zelDefs().adopt(std::move(imported), false);
+    m_site.harness->engine().zelDefs().adopt(std::move(imported), false);
     DocumentOwner& zelCopy = window->replica(AttachedDocument::ZelDefs);
-    QTRY_COMPARE(bytesOf(zelCopy), bytesOf(m_harness->engine().zelDefs()));
+    QTRY_COMPARE(bytesOf(zelCopy), bytesOf(m_site.harness->engine().zelDefs()));
     QVERIFY(bytesOf(zelCopy).contains("Repeat=\"7\""));
     QVERIFY(window->version(AttachedDocument::ZelDefs) > zelBefore);
     QVERIFY(failed.isEmpty());
@@ -214,9 +202,10 @@ void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn()
     QSignalSpy answered(editor.get(), &AttachedGateway::editAnswered);
     QSignalSpy viewerEdited(viewer.get(), &AttachedGateway::documentEdited);
     QSignalSpy viewerReplaced(viewer.get(), &AttachedGateway::documentReplaced);
-    DocumentOwner& owner = document == AttachedDocument::LinkDefs ? m_harness->engine().linkDefs()
-                                                                  : m_harness->engine().zelDefs();
-    const quint64 before = m_host->version(document);
+    DocumentOwner& owner = document == AttachedDocument::LinkDefs
+                               ? m_site.harness->engine().linkDefs()
+                               : m_site.harness->engine().zelDefs();
+    const quint64 before = m_site.host->version(document);
 
     const qint64 id = editor->requestEdit(document, edit);
     QVERIFY(id != 0);
@@ -224,9 +213,9 @@ void TstChannelHost::editOnTheCurrentVersionIsSavedAndPassedOn()
     QCOMPARE(answered.first().value(0).toLongLong(), id);
     QCOMPARE(answered.first().value(1).toString(), QString());
 
-    const quint64 after = m_host->version(document);
+    const quint64 after = m_site.host->version(document);
     QVERIFY(after > before);
-    const QByteArray onDisk = m_harness->readPoData(file.constData());
+    const QByteArray onDisk = m_site.harness->readPoData(file.constData());
     const QString attribute = document == AttachedDocument::LinkDefs ? u"zel_alarm"_s : u"Name"_s;
     QCOMPARE(xmlAttribute(onDisk, query.constData(), attribute.toLatin1().constData()), expected);
     QVERIFY(!owner.isDirty());
@@ -264,18 +253,18 @@ void TstChannelHost::uncarriableEditIsRefused()
     QSignalSpy attached(editor.get(), &AttachedGateway::attached);
     QVERIFY(attached.wait(5000));
     QSignalSpy answered(editor.get(), &AttachedGateway::editAnswered);
-    const QByteArray linkDefs = bytesOf(m_harness->engine().linkDefs());
-    const QByteArray zelDefs = bytesOf(m_harness->engine().zelDefs());
-    const quint64 version = m_host->version(document);
+    const QByteArray linkDefs = bytesOf(m_site.harness->engine().linkDefs());
+    const QByteArray zelDefs = bytesOf(m_site.harness->engine().zelDefs());
+    const quint64 version = m_site.host->version(document);
 
     const qint64 id = editor->requestEdit(document, edit);
     QVERIFY(answered.wait(5000));
     QCOMPARE(answered.first().value(0).toLongLong(), id);
     const QString refusal = answered.first().value(1).toString();
     QVERIFY2(refusal.endsWith(u"; nothing was changed."_s), qPrintable(refusal));
-    QCOMPARE(m_host->version(document), version);
-    QCOMPARE(bytesOf(m_harness->engine().linkDefs()), linkDefs);
-    QCOMPARE(bytesOf(m_harness->engine().zelDefs()), zelDefs);
+    QCOMPARE(m_site.host->version(document), version);
+    QCOMPARE(bytesOf(m_site.harness->engine().linkDefs()), linkDefs);
+    QCOMPARE(bytesOf(m_site.harness->engine().zelDefs()), zelDefs);
     QCOMPARE(editor->version(document), version);
 }
 
@@ -294,12 +283,12 @@ void TstChannelHost::editOnAnOlderVersionIsRefused()
     QSignalSpy viewerEdited(viewer.get(), &AttachedGateway::documentEdited);
 
     // Changed by the service and the edit sent before the window has heard of it.
-    QVERIFY(m_harness->engine().linkDefs().edit([](XmlDocument& doc) {
+    QVERIFY(m_site.harness->engine().linkDefs().edit([](XmlDocument& doc) {
         return AssignLink(doc, "Pcu1", "Kas 3", "0012 - 04", "", "", "");
     }));
-    QVERIFY(m_harness->engine().linkDefs().save());
-    const QByteArray onDisk = m_harness->readPoData("LinkDefs.xml");
-    const quint64 current = m_host->version(AttachedDocument::LinkDefs);
+    QVERIFY(m_site.harness->engine().linkDefs().save());
+    const QByteArray onDisk = m_site.harness->readPoData("LinkDefs.xml");
+    const quint64 current = m_site.host->version(AttachedDocument::LinkDefs);
     const qint64 id =
         editor->requestEdit(AttachedDocument::LinkDefs, assignEdit("Pcu1", "Kas 3", "0020 - 01"));
     QVERIFY(answered.wait(5000));
@@ -307,13 +296,13 @@ void TstChannelHost::editOnAnOlderVersionIsRefused()
     QCOMPARE(answered.first().value(1).toString(),
              u"The links were changed meanwhile; your change was not applied."_s);
 
-    QCOMPARE(m_host->version(AttachedDocument::LinkDefs), current);
-    QCOMPARE(m_harness->readPoData("LinkDefs.xml"), onDisk);
+    QCOMPARE(m_site.host->version(AttachedDocument::LinkDefs), current);
+    QCOMPARE(m_site.harness->readPoData("LinkDefs.xml"), onDisk);
     QCOMPARE(xmlAttribute(onDisk, "//PO_loc[@pcu='Pcu1' and @text='Kas 3']", "zel_alarm"),
              u"0012 - 04"_s);
     QTRY_COMPARE(editor->version(AttachedDocument::LinkDefs), current);
     QCOMPARE(bytesOf(editor->replica(AttachedDocument::LinkDefs)),
-             bytesOf(m_harness->engine().linkDefs()));
+             bytesOf(m_site.harness->engine().linkDefs()));
     QTRY_COMPARE(viewer->version(AttachedDocument::LinkDefs), current);
     QCOMPARE(viewerEdited.size(), 0);
 }
@@ -330,13 +319,13 @@ void TstChannelHost::testLineAndTrafficListsReachTheWindow()
     QVERIFY(sent.wait(5000));
     QCOMPARE(sent.first().value(0).toLongLong(), id);
     QVERIFY(sent.first().value(1).toULongLong() != 0);
-    QVERIFY(m_harness->waitForDelivery());
-    QCOMPARE(m_harness->linesStartingWith(u"[ZEL RCVALARM 02,000001,01,A]"_s).size(), 1);
+    QVERIFY(m_site.harness->waitForDelivery());
+    QCOMPARE(m_site.harness->linesStartingWith(u"[ZEL RCVALARM 02,000001,01,A]"_s).size(), 1);
 
     // The poll's alarm goes to ZelMeld; its lines reach the window's lists as they are logged.
-    m_harness->advanceSeconds(10);
-    QVERIFY(m_harness->runPoll());
-    QVERIFY(m_harness->waitForDelivery());
+    m_site.harness->advanceSeconds(10);
+    QVERIFY(m_site.harness->runPoll());
+    QVERIFY(m_site.harness->waitForDelivery());
     QTRY_VERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QList<QVariant>& line) {
         return line.value(0).toInt() == LogZelList;
     }));
@@ -374,7 +363,7 @@ void TstChannelHost::brokenClientsDoNotDisturbForwarding()
 
     std::vector<std::unique_ptr<RawChannelPeer>> clients;
     for (int i = 0; i < count; ++i) {
-        clients.push_back(std::make_unique<RawChannelPeer>(m_name));
+        clients.push_back(std::make_unique<RawChannelPeer>(m_site.channelName));
         QLocalSocket& socket = clients.back()->socket();
         if (!bytes.isEmpty()) {
             // No blocking waits: the host reads on this same thread (a Windows pipe would
@@ -388,12 +377,12 @@ void TstChannelHost::brokenClientsDoNotDisturbForwarding()
     }
     if (!bytes.isEmpty() && !killed)
         QTRY_VERIFY(!clients.front()->isOpen());
-    QTRY_COMPARE(m_host->server().clientCount(), 1 + (bytes.isEmpty() ? count : 0));
+    QTRY_COMPARE(m_site.host->server().clientCount(), 1 + (bytes.isEmpty() ? count : 0));
 
-    m_harness->advanceSeconds(10);
-    QVERIFY(m_harness->runPoll());
-    QVERIFY(m_harness->waitForDelivery());
-    QCOMPARE(m_harness->alarmLines(), QStringList{kAlarmKas3});
+    m_site.harness->advanceSeconds(10);
+    QVERIFY(m_site.harness->runPoll());
+    QVERIFY(m_site.harness->waitForDelivery());
+    QCOMPARE(m_site.harness->alarmLines(), QStringList{kAlarmKas3});
     QTRY_VERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QList<QVariant>& line) {
         return line.value(1).toString().contains(u"0012,03"_s);
     }));
@@ -432,7 +421,7 @@ void TstChannelHost::channelLiesWhereEveryAccountFindsIt()
     QCOMPARE(serviceChannelNameIn(dataDirectory, runtimeDirectory), expected);
     QVERIFY(QFile::encodeName(serviceChannelNameIn(dataDirectory, runtimeDirectory)).size() <= 107);
     // The note names it for a window; no note, no name.
-    const QString noted = m_harness->root.filePath(u"noted"_s);
+    const QString noted = m_site.harness->root.filePath(u"noted"_s);
     QVERIFY(QDir().mkpath(noted));
     QVERIFY(!notedChannelName(noted));
     QVERIFY(writeChannelNote(noted, expected).ok());

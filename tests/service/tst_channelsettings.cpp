@@ -3,6 +3,7 @@
 // service would refuse at its next start are not written at all.
 #include "EngineHarness.h"
 #include "ForwardingFixtures.h"
+#include "HostedEngine.h"
 
 #include "attach/AttachedGateway.h"
 #include "core/Settings.h"
@@ -64,9 +65,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<AttachedGateway> attachWindow();
 
-    std::unique_ptr<EngineHarness> m_harness;
-    std::unique_ptr<ChannelHost> m_host;
-    QString m_name;
+    HostedEngine m_site;
     QString m_settingsFile;
     const QByteArray m_storedIni =
         "[IP]\r\naddress=127.0.0.1\r\n; kept by hand\r\n[PO]\r\nTrace=0\r\n";
@@ -74,37 +73,24 @@ private:
 
 void TstChannelSettings::init()
 {
-    m_harness = std::make_unique<EngineHarness>();
-    m_harness->writeLinkDefs(linkDefs(""));
-    m_harness->writeZelDefs(zelDefs(0, 0));
-    m_harness->setAlarms(kOneAlarm);
-    m_harness->create();
-    m_host = std::make_unique<ChannelHost>(m_harness->engine(), kProgram);
-    m_settingsFile = m_harness->root.filePath(u"ZelLocal.INI"_s);
-    QFile ini(m_settingsFile);
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    QCOMPARE(ini.write(m_storedIni), m_storedIni.size());
-    ini.close();
-    m_host->hostSettings(m_settingsFile, {Settings{}, kServiceAccount});
-    m_name = m_harness->root.filePath(u"zelpo.channel"_s);
-    QVERIFY(m_host->listen(m_name).ok());
-    QVERIFY(m_harness->start());
+    QVERIFY(m_site.start(kProgram, [this](ChannelHost& host) {
+        m_settingsFile = m_site.harness->root.filePath(u"ZelLocal.INI"_s);
+        QFile ini(m_settingsFile);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        QCOMPARE(ini.write(m_storedIni), m_storedIni.size());
+        ini.close();
+        host.hostSettings(m_settingsFile, {Settings{}, kServiceAccount});
+    }));
 }
 
 void TstChannelSettings::cleanup()
 {
-    m_host.reset();
-    m_harness.reset();
+    m_site.stop();
 }
 
 std::unique_ptr<AttachedGateway> TstChannelSettings::attachWindow()
 {
-    auto window = std::make_unique<AttachedGateway>(kProgram);
-    QSignalSpy settings(window.get(), &AttachedGateway::settingsChanged);
-    window->attach(m_name);
-    if (!settings.wait(5000))
-        return nullptr;
-    return window;
+    return m_site.windowAfter(kProgram, &AttachedGateway::settingsChanged);
 }
 
 void TstChannelSettings::settingsFromAWindowAreWrittenAndReachTheOthers()
@@ -116,7 +102,7 @@ void TstChannelSettings::settingsFromAWindowAreWrittenAndReachTheOthers()
     QVERIFY(viewer->serviceSettings().has_value());
     QCOMPARE(viewer->serviceSettings()->settings, Settings{});
     QCOMPARE(viewer->serviceSettings()->account, kServiceAccount);
-    QCOMPARE(m_harness->engine().options().sendPcu, true);
+    QCOMPARE(m_site.harness->engine().options().sendPcu, true);
 
     QSignalSpy answered(editor.get(), &AttachedGateway::settingsAnswered);
     QSignalSpy viewerSettings(viewer.get(), &AttachedGateway::settingsChanged);
@@ -142,10 +128,10 @@ void TstChannelSettings::settingsFromAWindowAreWrittenAndReachTheOthers()
     QTRY_COMPARE(viewerSettings.size(), 1);
     QCOMPARE(viewer->serviceSettings()->settings, expected);
     QCOMPARE(editor->serviceSettings()->settings, expected);
-    QCOMPARE(m_host->settings().settings, expected);
+    QCOMPARE(m_site.host->settings().settings, expected);
     // The two alarm-text switches act at once, as in a window; the rest at the next start.
-    QCOMPARE(m_harness->engine().options().sendPcu, false);
-    QCOMPARE(m_harness->engine().options().filterPunct, true);
+    QCOMPARE(m_site.harness->engine().options().sendPcu, false);
+    QCOMPARE(m_site.harness->engine().options().filterPunct, true);
 
     // A window attached later sees what the file holds now.
     const auto late = attachWindow();
@@ -197,8 +183,8 @@ void TstChannelSettings::badSettingsAreRefused()
     QFile ini(m_settingsFile);
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), m_storedIni);
-    QCOMPARE(m_host->settings().settings, Settings{});
-    QCOMPARE(m_harness->engine().options().sendPcu, true);
+    QCOMPARE(m_site.host->settings().settings, Settings{});
+    QCOMPARE(m_site.harness->engine().options().sendPcu, true);
     // A later request's answer comes after any broadcast the refused one could have caused.
     QSignalSpy answered(viewer.get(), &AttachedGateway::testSent);
     QVERIFY(viewer->sendTest(u"000001"_s, u"01"_s, u"A"_s) != 0);
@@ -208,8 +194,8 @@ void TstChannelSettings::badSettingsAreRefused()
 
 void TstChannelSettings::settingsThatCannotBeWrittenAreRefused()
 {
-    const QString unwritable = m_harness->root.filePath(u"missing/ZelLocal.INI"_s);
-    m_host->hostSettings(unwritable, {Settings{}, kServiceAccount});
+    const QString unwritable = m_site.harness->root.filePath(u"missing/ZelLocal.INI"_s);
+    m_site.host->hostSettings(unwritable, {Settings{}, kServiceAccount});
     const auto editor = attachWindow();
     QVERIFY(editor);
     QSignalSpy answered(editor.get(), &AttachedGateway::settingsAnswered);
@@ -218,7 +204,7 @@ void TstChannelSettings::settingsThatCannotBeWrittenAreRefused()
     const QString refusal = answered.first().at(1).toString();
     QVERIFY2(refusal.startsWith(u"The settings could not be saved: "_s), qPrintable(refusal));
     QCOMPARE(editor->serviceSettings()->settings, Settings{});
-    QCOMPARE(m_host->settings().settings, Settings{});
+    QCOMPARE(m_site.host->settings().settings, Settings{});
     QVERIFY(!QFile::exists(unwritable));
 }
 

@@ -4,6 +4,7 @@
 // nothing and says why.
 #include "EngineHarness.h"
 #include "ForwardingFixtures.h"
+#include "HostedEngine.h"
 #include "TestFiles.h"
 
 #include "attach/AttachedGateway.h"
@@ -65,41 +66,25 @@ private:
     std::unique_ptr<AttachedGateway> attachWindow();
     QString filePath(const char* name) const
     {
-        return m_harness->root.filePath(QLatin1String(name));
+        return m_site.harness->root.filePath(QLatin1String(name));
     }
 
-    std::unique_ptr<EngineHarness> m_harness;
-    std::unique_ptr<ChannelHost> m_host;
-    QString m_name;
+    HostedEngine m_site;
 };
 
 void TstWindowImport::init()
 {
-    m_harness = std::make_unique<EngineHarness>();
-    m_harness->writeLinkDefs(linkDefs(""));
-    m_harness->writeZelDefs(zelDefs(0, 0));
-    m_harness->setAlarms(kOneAlarm);
-    m_harness->create();
-    m_host = std::make_unique<ChannelHost>(m_harness->engine(), kProgram);
-    m_name = filePath("zelpo.channel");
-    QVERIFY(m_host->listen(m_name).ok());
-    QVERIFY(m_harness->start());
+    QVERIFY(m_site.start(kProgram));
 }
 
 void TstWindowImport::cleanup()
 {
-    m_host.reset();
-    m_harness.reset();
+    m_site.stop();
 }
 
 std::unique_ptr<AttachedGateway> TstWindowImport::attachWindow()
 {
-    auto window = std::make_unique<AttachedGateway>(kProgram);
-    QSignalSpy attached(window.get(), &AttachedGateway::attached);
-    window->attach(m_name);
-    if (!attached.wait(5000))
-        return nullptr;
-    return window;
+    return m_site.windowAfter(kProgram, &AttachedGateway::attached);
 }
 
 void TstWindowImport::importIsSavedAndReachesEveryWindow()
@@ -111,7 +96,7 @@ void TstWindowImport::importIsSavedAndReachesEveryWindow()
     const ImportUpload upload = packImportFile(filePath("exchange.xml"));
     QVERIFY(upload.read.ok());
     QVERIFY(!upload.exceedsFrame);
-    const quint64 before = m_host->version(AttachedDocument::ZelDefs);
+    const quint64 before = m_site.host->version(AttachedDocument::ZelDefs);
     QSignalSpy answered(importing.get(), &AttachedGateway::importAnswered);
     QSignalSpy failed(importing.get(), &AttachedGateway::requestFailed);
 
@@ -125,17 +110,18 @@ void TstWindowImport::importIsSavedAndReachesEveryWindow()
     QCOMPARE(result.renamed, 1);
     QVERIFY(failed.isEmpty());
 
-    DocumentOwner& catalogue = m_harness->engine().zelDefs();
+    DocumentOwner& catalogue = m_site.harness->engine().zelDefs();
     QVERIFY(!catalogue.isDirty());
     const QByteArray onDisk = readFile(catalogue.path());
     for (const QByteArray& expected : {QByteArray("Kas dertig"), QByteArray("Vocht"),
                                        QByteArray("Kas drie"), QByteArray("Groepen")})
         QVERIFY2(onDisk.contains(expected), expected.constData());
-    QVERIFY(m_host->version(AttachedDocument::ZelDefs) > before);
+    QVERIFY(m_site.host->version(AttachedDocument::ZelDefs) > before);
     // The catalogue went out before the answer: the window that asked has it already.
     QCOMPARE(bytesOf(importing->replica(AttachedDocument::ZelDefs)), bytesOf(catalogue));
     QTRY_COMPARE(bytesOf(other->replica(AttachedDocument::ZelDefs)), bytesOf(catalogue));
-    QCOMPARE(other->version(AttachedDocument::ZelDefs), m_host->version(AttachedDocument::ZelDefs));
+    QCOMPARE(other->version(AttachedDocument::ZelDefs),
+             m_site.host->version(AttachedDocument::ZelDefs));
 }
 
 void TstWindowImport::refusedFileChangesNothing_data()
@@ -183,10 +169,10 @@ void TstWindowImport::refusedFileChangesNothing()
     const auto importing = attachWindow();
     const auto other = attachWindow();
     QVERIFY(importing && other);
-    DocumentOwner& catalogue = m_harness->engine().zelDefs();
+    DocumentOwner& catalogue = m_site.harness->engine().zelDefs();
     const QByteArray fileBefore = readFile(catalogue.path());
     const QByteArray documentBefore = bytesOf(catalogue);
-    const quint64 versionBefore = m_host->version(AttachedDocument::ZelDefs);
+    const quint64 versionBefore = m_site.host->version(AttachedDocument::ZelDefs);
     QSignalSpy answered(importing.get(), &AttachedGateway::importAnswered);
     QSignalSpy failed(importing.get(), &AttachedGateway::requestFailed);
     QSignalSpy otherReplaced(other.get(), &AttachedGateway::documentReplaced);
@@ -205,7 +191,7 @@ void TstWindowImport::refusedFileChangesNothing()
     }
     QCOMPARE(bytesOf(catalogue), documentBefore);
     QCOMPARE(readFile(catalogue.path()), fileBefore);
-    QCOMPARE(m_host->version(AttachedDocument::ZelDefs), versionBefore);
+    QCOMPARE(m_site.host->version(AttachedDocument::ZelDefs), versionBefore);
     QCOMPARE(bytesOf(other->replica(AttachedDocument::ZelDefs)), documentBefore);
     QVERIFY(otherReplaced.isEmpty());
     // The channel is still good: the window goes on being served.
