@@ -4,6 +4,7 @@
 
 #include "attach/AttachedGateway.h"
 #include "attach/ChannelName.h"
+#include "attach/ServiceControl.h"
 #include "core/DataDirectoryLock.h"
 #include "core/Directories.h"
 #include "core/Language.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -125,11 +127,18 @@ int runWindow(int argc, char** argv)
 {
     // A second copy would send every alarm twice: leave at once and silently, unless the
     // other copy is the service, which this window then shows.
-    SingleInstance guard(kSingleInstanceName);
-    if (guard.anotherInstanceRuns()) {
+    auto guard = std::make_unique<SingleInstance>(kSingleInstanceName);
+    if (guard->anotherInstanceRuns()) {
         const SingleInstance service(kServiceGuardName);
         return service.anotherInstanceRuns() ? runAttachedWindow(argc, argv)
                                              : askRunningWindow(argc, argv);
+    }
+    // The service is the chosen forwarder even while it is stopped: a window that forwarded now
+    // would keep it from starting. The window lets the guard go, waits for the service, offers
+    // to start it and attaches.
+    if (serviceIsInstalled()) {
+        guard.reset();
+        return runAttachedWindow(argc, argv);
     }
     if (displayMissing(argc, argv)) {
         std::fprintf(stderr, "zelpo: no display to show the window on. Without a desktop, run the "
@@ -176,7 +185,7 @@ int runWindow(int argc, char** argv)
     ShowRequestServer showRequests;
     QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window,
                      &MainWindow::bringToFront);
-    listenForSecondStarts(showRequests, guard);
+    listenForSecondStarts(showRequests, *guard);
     window.showMinimized();
     return ZelApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "ServiceControl.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -120,4 +121,15 @@ void ServiceCommandRunner::finish(const QString& failure)
 {
     m_steps.clear();
     Q_EMIT finished(failure);
+}
+
+// systemctl --user enable links the unit into the target its [Install] names.
+bool userUnitEnabledIn(const QStringList& configDirectories)
+{
+    for (const QString& directory : configDirectories) {
+        if (QFileInfo::exists(directory +
+                              QStringLiteral("/systemd/user/default.target.wants/zelpo.service")))
+            return true;
+    }
+    return false;
 }

@@ -44,6 +44,14 @@ QString processAccount();
 // This computer's facts for a service that runs (or ran) under serviceAccount.
 ServiceControlFacts localServiceControlFacts(const QString& serviceAccount);
 
+// The operator chose the service: Windows, the service ZelPO is installed; Linux, the user unit
+// is enabled for this account or for every account. A window then never forwards itself, even
+// while the service is stopped, since the service could not start beside it.
+bool serviceIsInstalled();
+// Linux: whether the unit is enabled in one of these systemd configuration folders (the user's
+// own first, then the system's folder for every user).
+bool userUnitEnabledIn(const QStringList& configDirectories);
+
 // Runs a plan's steps one after another without blocking the window; stops at the first that
 // fails.
 class ServiceCommandRunner : public QObject

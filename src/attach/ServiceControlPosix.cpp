@@ -1,5 +1,7 @@
 #include "ServiceControl.h"
 
+#include <QStandardPaths>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,4 +20,11 @@ ServiceControlFacts localServiceControlFacts(const QString& serviceAccount)
     facts.serviceAccount = serviceAccount;
     facts.mayControl = !serviceAccount.isEmpty() && serviceAccount == processAccount();
     return facts;
+}
+
+bool serviceIsInstalled()
+{
+    return userUnitEnabledIn(
+        {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+         QStringLiteral("/etc")});
 }

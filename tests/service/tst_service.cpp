@@ -52,6 +52,7 @@ private Q_SLOTS:
     void commandLine();
     void windowBesideServiceAttaches();
     void windowAttachesToTheService();
+    void windowWaitsForTheChosenService();
     void secondServiceEndsWithItsOwnCode();
     void oneForwarderPerDataDirectory_data();
     void oneForwarderPerDataDirectory();
@@ -134,6 +135,7 @@ QProcess* TstService::startProgram(const QStringList& arguments, const QString& 
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? path("runtime") : runtime);
     env.insert(QStringLiteral("XDG_DATA_HOME"), path("xdg"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
     if (offscreen)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 #ifndef Q_OS_WIN
@@ -333,6 +335,35 @@ void TstService::windowBesideServiceAttaches()
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Channel: client 1 disconnected"), 15000);
     QCOMPARE(service->state(), QProcess::Running);
     QCOMPARE(log().count("program started"), 1);
+}
+
+// The operator chose the service (its user unit is enabled) and it is stopped: a window that
+// forwarded now would keep it from starting, so the window waits for it and attaches once it runs.
+void TstService::windowWaitsForTheChosenService()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows knows the service through its Service Control Manager: the service check "
+          "under Wine installs it");
+#else
+    QVERIFY(QDir().mkpath(path("config/systemd/user/default.target.wants")));
+    QVERIFY(writeFile(path("config/systemd/user/default.target.wants/zelpo.service"), ""));
+    // Without a display the decision shows: a window that forwarded would ask for one.
+    QProcess* blind = startProgram({});
+    QVERIFY(blind->waitForFinished(15000));
+    QCOMPARE(blind->exitCode(), 0);
+    const QByteArray said = blind->readAllStandardError();
+    QVERIFY2(said.contains("runs as a service"), said.constData());
+
+    QProcess* window = startProgram({}, {}, true);
+    QProcess* service = startService();
+    QCOMPARE(readyCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("Channel: client 1 attached"), 15000);
+    QCOMPARE(window->state(), QProcess::Running);
+    QCOMPARE(log().count("program started"), 1);
+    window->terminate();
+    QVERIFY(window->waitForFinished(15000));
+    QCOMPARE(service->state(), QProcess::Running);
+#endif
 }
 
 // The service listens where a window of its account looks for it, and serves its documents;

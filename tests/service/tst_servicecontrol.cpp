@@ -2,7 +2,10 @@
 // the runner that carries out the steps without blocking the window.
 #include "attach/ServiceControl.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +19,8 @@ private Q_SLOTS:
     void plan_data();
     void plan();
     void ownAccountMayControlTheUserUnit();
+    void enabledUserUnitMeansTheServiceIsChosen_data();
+    void enabledUserUnitMeansTheServiceIsChosen();
     void runnerRunsStepsInOrderAndStopsAtAFailure_data();
     void runnerRunsStepsInOrderAndStopsAtAFailure();
 };
@@ -88,6 +93,39 @@ void TstServiceControl::ownAccountMayControlTheUserUnit()
     QVERIFY(!localServiceControlFacts(processAccount() + u"-other"_s).mayControl);
     QVERIFY(!localServiceControlFacts(QString()).mayControl);
 #endif
+}
+
+void TstServiceControl::enabledUserUnitMeansTheServiceIsChosen_data()
+{
+    QTest::addColumn<QString>("linkIn");
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<bool>("chosen");
+    const QString wants = u"systemd/user/default.target.wants"_s;
+    QTest::newRow("nothing enabled") << QString() << QString() << false;
+    QTest::newRow("enabled for this account") << u"user"_s << wants << true;
+    QTest::newRow("enabled for every account") << u"system"_s << wants << true;
+    // Enabled for the system manager, not as the user unit the window's account runs.
+    QTest::newRow("a system unit")
+        << u"system"_s << u"systemd/system/multi-user.target.wants"_s << false;
+}
+
+// The folders stand for the user's and the system's configuration folders.
+void TstServiceControl::enabledUserUnitMeansTheServiceIsChosen()
+{
+    QFETCH(QString, linkIn);
+    QFETCH(QString, linkName);
+    QFETCH(bool, chosen);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString user = root.filePath(u"user"_s);
+    const QString system = root.filePath(u"system"_s);
+    if (!linkIn.isEmpty()) {
+        const QString folder = root.filePath(linkIn + u'/' + linkName);
+        QVERIFY(QDir().mkpath(folder));
+        QFile unit(folder + u"/zelpo.service"_s);
+        QVERIFY(unit.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(userUnitEnabledIn({user, system}), chosen);
 }
 
 void TstServiceControl::runnerRunsStepsInOrderAndStopsAtAFailure_data()
