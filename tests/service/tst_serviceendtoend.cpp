@@ -302,9 +302,11 @@ QProcess* TstServiceEndToEnd::startService()
 
 std::unique_ptr<ServiceWindow> TstServiceEndToEnd::attachedWindow()
 {
-    // Found as a window of any account finds it: through the note in the data directory.
-    const std::optional<QString> channel = notedChannelName(path("zel/data"));
-    if (!channel)
+    // Found as a window of any account finds it: through the note in the data directory, which
+    // the service writes once it listens, a little after it logged its start.
+    std::optional<QString> channel;
+    if (!QTest::qWaitFor([&] { return (channel = notedChannelName(path("zel/data"))).has_value(); },
+                         kAttachTimeoutMs))
         return nullptr;
     auto window = std::make_unique<ServiceWindow>(*channel);
     QSignalSpy attached(&window->service, &AttachedGateway::attached);
