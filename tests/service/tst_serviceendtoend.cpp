@@ -6,6 +6,7 @@
 // The program has no time compression of its own: the watchdog (60 s) and the poll (10 s) run
 // in real time, so the forwarding test lasts about two watchdog periods.
 #include "EngineHarness.h"
+#include "GridRows.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
 
@@ -90,19 +91,8 @@ struct ServiceWindow
     LinkConfigPage& page() { return *window.findChild<LinkConfigPage*>(); }
     DefinitionsGrid& grid() { return page().sgMain(); }
     QString trayText() { return window.findChild<TrayIcon*>(u"TrayX1"_s)->toolTip(); }
-    int rowOf(const QString& location)
-    {
-        for (int row = 0; row < grid().rowCount(); ++row) {
-            if (grid().cellText(row, DefinitionColumn::Location) == location)
-                return row;
-        }
-        return -1;
-    }
-    QString zelAlarmOf(const QString& location)
-    {
-        const int row = rowOf(location);
-        return row < 0 ? u"(no row)"_s : grid().cellText(row, DefinitionColumn::ZelAlarm);
-    }
+    int rowOf(const QString& location) { return gridRowOf(grid(), location); }
+    QString zelAlarmOf(const QString& location) { return gridZelAlarmOf(grid(), location); }
     // The operator's way: the ZEL alarm clicked in the tree, the row selected, Assign pressed.
     bool assign(const QString& zelLocation, const QString& zelAlarm, const QString& location)
     {

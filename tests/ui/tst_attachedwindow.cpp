@@ -5,6 +5,7 @@
 // restart.
 #include "EngineHarness.h"
 #include "ForwardingFixtures.h"
+#include "GridRows.h"
 
 #include "attach/AttachedGateway.h"
 #include "core/Language.h"
@@ -64,19 +65,8 @@ struct AttachedWindow
 
     LinkConfigPage& page() { return *window.findChild<LinkConfigPage*>(); }
     DefinitionsGrid& grid() { return page().sgMain(); }
-    int rowOf(const QString& text)
-    {
-        for (int row = 0; row < grid().rowCount(); ++row) {
-            if (grid().cellText(row, DefinitionColumn::Location) == text)
-                return row;
-        }
-        return -1;
-    }
-    QString zelAlarmOf(const QString& text)
-    {
-        const int row = rowOf(text);
-        return row < 0 ? u"(no row)"_s : grid().cellText(row, DefinitionColumn::ZelAlarm);
-    }
+    int rowOf(const QString& text) { return gridRowOf(grid(), text); }
+    QString zelAlarmOf(const QString& text) { return gridZelAlarmOf(grid(), text); }
     // The operator's way: the ZEL alarm clicked in the tree, the row selected, Assign pressed.
     bool assign(const QString& zelAlarmNode, const QString& rowText)
     {
