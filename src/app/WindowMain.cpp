@@ -21,7 +21,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -125,20 +124,19 @@ void listenForSecondStarts(ShowRequestServer& server, const SingleInstance& guar
 
 int runWindow(int argc, char** argv)
 {
+    // The service is the chosen forwarder even while it is stopped: a window that forwarded now
+    // would keep it from starting. The window waits for the service, offers to start it and
+    // attaches. It never touches the guard then: taking it even for a moment would make a
+    // service that starts in that moment (both at log-on) refuse to run.
+    if (serviceIsInstalled())
+        return runAttachedWindow(argc, argv);
     // A second copy would send every alarm twice: leave at once and silently, unless the
     // other copy is the service, which this window then shows.
-    auto guard = std::make_unique<SingleInstance>(kSingleInstanceName);
-    if (guard->anotherInstanceRuns()) {
+    const SingleInstance guard(kSingleInstanceName);
+    if (guard.anotherInstanceRuns()) {
         const SingleInstance service(kServiceGuardName);
         return service.anotherInstanceRuns() ? runAttachedWindow(argc, argv)
                                              : askRunningWindow(argc, argv);
-    }
-    // The service is the chosen forwarder even while it is stopped: a window that forwarded now
-    // would keep it from starting. The window lets the guard go, waits for the service, offers
-    // to start it and attaches.
-    if (serviceIsInstalled()) {
-        guard.reset();
-        return runAttachedWindow(argc, argv);
     }
     if (displayMissing(argc, argv)) {
         std::fprintf(stderr, "zelpo: no display to show the window on. Without a desktop, run the "
@@ -185,7 +183,7 @@ int runWindow(int argc, char** argv)
     ShowRequestServer showRequests;
     QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window,
                      &MainWindow::bringToFront);
-    listenForSecondStarts(showRequests, *guard);
+    listenForSecondStarts(showRequests, guard);
     window.showMinimized();
     return ZelApplication::exec();
 }
