@@ -15,6 +15,7 @@
 #include "NotifySocket.h"
 
 #include <csignal>
+#include <filesystem>
 #endif
 
 #include <QDir>
@@ -347,12 +348,18 @@ void TstService::windowWaitsForTheChosenService()
 #else
     QVERIFY(QDir().mkpath(path("config/systemd/user/default.target.wants")));
     QVERIFY(writeFile(path("config/systemd/user/default.target.wants/zelpo.service"), ""));
-    // Without a display the decision shows: a window that forwarded would ask for one.
+    // Without a display the decision shows: a window that forwarded would ask for one. It is
+    // taken without the single-instance guard, a lock file in the runtime directory: held even
+    // for a moment, it makes a service that starts then (both at log-on) refuse to run.
+    const std::string runtime = path("runtime").toStdString();
+    const auto runtimeChanged = std::filesystem::last_write_time(runtime);
     QProcess* blind = startProgram({});
     QVERIFY(blind->waitForFinished(15000));
     QCOMPARE(blind->exitCode(), 0);
     const QByteArray said = blind->readAllStandardError();
     QVERIFY2(said.contains("runs as a service"), said.constData());
+    QVERIFY2(std::filesystem::last_write_time(runtime) == runtimeChanged,
+             "the window took the single-instance guard");
 
     QProcess* window = startProgram({}, {}, true);
     QProcess* service = startService();
