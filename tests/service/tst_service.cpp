@@ -352,13 +352,13 @@ void TstService::windowWaitsForTheChosenService()
     // taken without the single-instance guard, a lock file in the runtime directory: held even
     // for a moment, it makes a service that starts then (both at log-on) refuse to run.
     const std::string runtime = path("runtime").toStdString();
-    const auto runtimeChanged = std::filesystem::last_write_time(runtime);
+    const auto runtimeLastWritten = std::filesystem::last_write_time(runtime);
     QProcess* blind = startProgram({});
     QVERIFY(blind->waitForFinished(15000));
     QCOMPARE(blind->exitCode(), 0);
     const QByteArray said = blind->readAllStandardError();
     QVERIFY2(said.contains("runs as a service"), said.constData());
-    QVERIFY2(std::filesystem::last_write_time(runtime) == runtimeChanged,
+    QVERIFY2(std::filesystem::last_write_time(runtime) == runtimeLastWritten,
              "the window took the single-instance guard");
 
     QProcess* window = startProgram({}, {}, true);
